@@ -1,0 +1,155 @@
+// The host layer over the SAA REXX application interface (Regina's
+// rexxsaa.h). It is the only code that includes the interpreter's header:
+// the exported entry points turn the interpreter's records into Args and
+// Result, and the services of rexx/host.h are answered here.
+#define INCL_RXFUNC
+#define INCL_RXSHV
+#include <rexxsaa.h>
+
+#include <dlfcn.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "rexx/call.h"
+#include "rexx/function_table.h"
+#include "rexx/functions.h"
+#include "rexx/host.h"
+
+#define ONDUL_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+enum FunctionIndex {
+#define ONDUL_INDEX(NAME) kIndex##NAME,
+  ONDUL_FUNCTIONS(ONDUL_INDEX)
+#undef ONDUL_INDEX
+};
+
+// Hands a written result to the interpreter: into its buffer when it fits,
+// else into memory the interpreter allocates and owns.
+void StoreResult(const ondul::Result& result, PRXSTRING out) {
+  const std::size_t n = result.length();
+  if (out->strptr == nullptr || out->strlength < n + 1) {
+    char* buffer = static_cast<char*>(RexxAllocateMemory(n + 1));
+    if (buffer == nullptr) {
+      out->strlength = 0;
+      return;
+    }
+    out->strptr = buffer;
+  }
+  std::memcpy(out->strptr, result.text(), n + 1);
+  out->strlength = n;
+}
+
+// The interpreter may unload a library once its functions are deregistered,
+// and WavDropFuncs deregisters itself while it runs. The package also owns
+// the live tracs. Pin it in the process once it has been loaded.
+void PinLibrary() {
+  static bool pinned = false;
+  if (pinned) return;
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&PinLibrary), &info) != 0 && info.dli_fname != nullptr)
+    dlopen(info.dli_fname, RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
+  pinned = true;
+}
+
+APIRET Call(unsigned index, ULONG argc, PRXSTRING argv, PRXSTRING result) {
+  ondul::Arg kept[ondul::Args::kKept];
+  for (ULONG i = 0; i < argc && i < ondul::Args::kKept; ++i) {
+    kept[i].text = argv[i].strptr;
+    kept[i].length = argv[i].strptr != nullptr ? argv[i].strlength : 0;
+  }
+  ondul::Args args(static_cast<unsigned>(argc), kept);
+  ondul::Result out;
+  const unsigned rc = ondul::Dispatch(index, args, out);
+  if (out.written()) StoreResult(out, result);
+  return rc;
+}
+
+}  // namespace
+
+#define ONDUL_ENTRY_POINT(NAME)                                                   \
+  ONDUL_EXPORT APIRET APIENTRY NAME(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,       \
+                                    PRXSTRING result) {                           \
+    return Call(kIndex##NAME, argc, argv, result);                                \
+  }
+ONDUL_FUNCTIONS(ONDUL_ENTRY_POINT)
+#undef ONDUL_ENTRY_POINT
+
+namespace {
+
+RexxFunctionHandler* const kEntryPoints[ondul::kFunctionCount] = {
+#define ONDUL_ENTRY_ADDRESS(NAME) &NAME,
+    ONDUL_FUNCTIONS(ONDUL_ENTRY_ADDRESS)
+#undef ONDUL_ENTRY_ADDRESS
+};
+
+// A symbol that starts with a digit or a dot is a constant, not a variable.
+bool IsVariableName(const char* name, std::size_t length) {
+  return length > 0 && !std::isdigit(static_cast<unsigned char>(name[0])) && name[0] != '.';
+}
+
+}  // namespace
+
+namespace ondul::host {
+
+void RegisterFunction(unsigned index) {
+  PinLibrary();
+  const FunctionEntry& entry = FunctionAt(index);
+  // Registered by address, not by library name: the script may have loaded
+  // the package under any name or path. A name already registered (the
+  // loader itself) is passed over.
+  if (entry.impl != nullptr) RexxRegisterFunctionExe(entry.name, kEntryPoints[index]);
+}
+
+void DeregisterFunction(unsigned index) { RexxDeregisterFunction(FunctionAt(index).name); }
+
+PoolAnswer FetchVariable(const char* name, std::size_t name_length, char* value,
+                         std::size_t capacity) {
+  PoolAnswer answer;
+  if (!IsVariableName(name, name_length)) {
+    answer.rc = answer.flags = kPoolBadName;
+    return answer;
+  }
+  SHVBLOCK request{};
+  request.shvnext = nullptr;
+  request.shvname.strptr = const_cast<char*>(name);
+  request.shvname.strlength = name_length;
+  request.shvnamelen = name_length;
+  request.shvvalue.strptr = value;
+  request.shvvalue.strlength = capacity;
+  request.shvvaluelen = capacity;
+  request.shvcode = RXSHV_FETCH;
+  request.shvret = 0;
+  answer.rc = RexxVariablePool(&request);
+  answer.flags = request.shvret;
+  answer.length = request.shvvalue.strlength;
+  return answer;
+}
+
+PoolAnswer SetVariable(const char* name, std::size_t name_length, const char* value,
+                       std::size_t value_length) {
+  PoolAnswer answer;
+  if (!IsVariableName(name, name_length)) {
+    answer.rc = answer.flags = kPoolBadName;
+    return answer;
+  }
+  SHVBLOCK request{};
+  request.shvnext = nullptr;
+  request.shvname.strptr = const_cast<char*>(name);
+  request.shvname.strlength = name_length;
+  request.shvnamelen = name_length;
+  request.shvvalue.strptr = const_cast<char*>(value);
+  request.shvvalue.strlength = value_length;
+  request.shvvaluelen = value_length;
+  request.shvcode = RXSHV_SET;
+  request.shvret = 0;
+  answer.rc = RexxVariablePool(&request);
+  answer.flags = request.shvret;
+  // A new variable is a successful set.
+  answer.flags &= ~static_cast<unsigned>(RXSHV_NEWV);
+  return answer;
+}
+
+}  // namespace ondul::host

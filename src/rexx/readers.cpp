@@ -1,0 +1,54 @@
+#include "rexx/readers.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "rexx/report.h"
+
+namespace ondul {
+
+bool ScanPointer(const char* text, int32_t* out) {
+  const char* s = text;
+  while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+  if (*s == '\0') return true;  // end of input: no mismatch, value untouched
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = (*s++ == '-');
+  if (!std::isdigit(static_cast<unsigned char>(*s))) return false;
+  int64_t magnitude = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*s)); ++s)
+    if (magnitude <= INT64_C(1) << 32) magnitude = magnitude * 10 + (*s - '0');
+  int64_t v = negative ? -magnitude : magnitude;
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+int32_t ReadWhole(const char* text) {
+  return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+}
+
+double ReadReal(const char* text) { return std::strtod(text, nullptr); }
+
+bool MatchesKeyword(const char* text, const char* keyword) {
+  return std::strncmp(text, keyword, std::strlen(keyword)) == 0;
+}
+
+bool ReadFileName(const Args& args, unsigned index, std::string* out) {
+  const char* text = args.text(index);
+  std::size_t length = std::strlen(text);
+  if (args.given(index) && args.length(index) != length) return false;
+  out->assign(text, length);
+  return true;
+}
+
+bool ReadPointerArg(const Args& args, unsigned index, unsigned function_number, int32_t* out) {
+  *out = 0;
+  if (ScanPointer(args.text(index), out)) return true;
+  ReportError(function_number, 4);
+  return false;
+}
+
+}  // namespace ondul

@@ -1,0 +1,22 @@
+// Error blocks and usage texts, printed on standard output.
+#pragma once
+
+namespace ondul {
+
+// FunctionNumbers that are not a function's own.
+inline constexpr unsigned kNoFunction = 0;  // a stem fetch, which has no caller
+
+// Prints "Ondul: function Wav<name>.\n", seven blanks and the message of
+// code; for code 1 the function's usage lines follow.
+void ReportError(unsigned function_number, unsigned code);
+void PrintUsage(unsigned function_number);
+
+// The texts themselves, for callers and tests that need them apart.
+const char* FunctionNameText(unsigned function_number);
+const char* ErrorMessageText(unsigned code);
+
+// ReportError(function_number, code) and the refusal code 40, for the common
+// "report and refuse" exit of a function.
+unsigned Refuse(unsigned function_number, unsigned code);
+
+}  // namespace ondul

@@ -1,0 +1,24 @@
+// CheckTrac: the one way a SamplePointer and a count become memory.
+#pragma once
+
+#include <cstdint>
+
+namespace ondul {
+
+// A run of samples that CheckTrac accepted: its first sample and the number
+// of samples from there to the end of the trac's block (slack included).
+// Empty (first == nullptr) when the check failed.
+struct Run {
+  int16_t* first = nullptr;
+  uint32_t room = 0;
+  explicit operator bool() const { return first != nullptr; }
+};
+
+// Checks the first and the last sample of a run of count samples at p (for a
+// count below 1, the first sample only). ErrorCode 5 when the first sample is
+// in no trac, 6 when the last is not in the same trac as the first; both are
+// reported with function_number. The trac's memory between the two ends is
+// known to be one block, so the whole run may be used.
+Run CheckTrac(int32_t p, int32_t count, unsigned function_number);
+
+}  // namespace ondul

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs one REXX script under regina with the library of a build and compares
+# its whole standard output with the expected file beside it (NAME.out).
+# usage: run_script.sh SCRIPT.rexx LIBRARY_DIR [SANITIZED]
+set -u
+script=$1 libdir=$2 sanitized=${3:-OFF}
+expected=${script%.rexx}.out
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+# An unknown function name must raise error 43, not run as a shell command.
+export REGINA_OPTIONS=NOEXT_COMMANDS_AS_FUNCS
+export ONDUL_TESTDATA=$(cd "$(dirname "$script")" && pwd)/data
+if [ "$sanitized" = ON ]; then
+  # The interpreter is not built with the sanitizers: preload their runtimes.
+  export LD_PRELOAD="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+fi
+
+cd "$work"
+regina "$script" >"$work/stdout" 2>"$work/stderr"
+status=$?
+if ! cmp -s "$expected" "$work/stdout"; then
+  echo "output of $(basename "$script") differs from $(basename "$expected"):"
+  diff -u "$expected" "$work/stdout" | head -n 80
+  cat "$work/stderr"
+  exit 1
+fi
+if [ -s "$work/stderr" ]; then
+  echo "unexpected standard error output:"
+  cat "$work/stderr"
+  exit 1
+fi
+exit $status
