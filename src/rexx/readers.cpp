@@ -51,4 +51,12 @@ bool ReadPointerArg(const Args& args, unsigned index, unsigned function_number, 
   return false;
 }
 
+bool ReadLengthArg(const Args& args, unsigned index, unsigned function_number, unsigned code,
+                   int32_t* out) {
+  *out = ReadWhole(args.text(index));
+  if (*out > 0) return true;
+  ReportError(function_number, code);
+  return false;
+}
+
 }  // namespace ondul

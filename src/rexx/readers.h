@@ -35,4 +35,10 @@ bool ReadFileName(const Args& args, unsigned index, std::string* out);
 // out); on failure reports ErrorCode 4 for function_number and returns false.
 bool ReadPointerArg(const Args& args, unsigned index, unsigned function_number, int32_t* out);
 
+// Reads argument index as a run length (atoi rules). A length of 0 (also a
+// text without digits) or a negative one is refused: code is reported for
+// function_number and false returned, before any sample is touched.
+bool ReadLengthArg(const Args& args, unsigned index, unsigned function_number, unsigned code,
+                   int32_t* out);
+
 }  // namespace ondul
