@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "support/capture.h"
+#include "trac/check_trac.h"
+#include "trac/parse_count.h"
+#include "trac/sample_space.h"
+
+namespace ondul {
+namespace {
+
+TEST(ParseCount, AcceptsOneToNineDigitsOnly) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t value;
+  };
+  const Case cases[] = {{"0", true, 0},           {"44100", true, 44100},
+                        {"999999999", true, 999999999}, {"007", true, 7},
+                        {"", false, 0},           {"1234567890", false, 0},
+                        {" 5", false, 0},         {"5 ", false, 0},
+                        {"+5", false, 0},         {"5abc", false, 0},
+                        {"-5", false, 0},         {"-0", false, 0},
+                        {"-", false, 0},          {"--5", false, 0}};
+  for (const Case& c : cases) {
+    int32_t v = -1;
+    EXPECT_EQ(ParseCount(c.text, &v), c.ok) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
+// Each test drops what it allocates, so the space starts empty.
+class TracMemory : public testing::Test {
+ protected:
+  void TearDown() override {
+    for (int32_t p : live_) trac::Release(p);
+    ASSERT_EQ(trac::LiveCount(), 0u);
+  }
+  int32_t Alloc(uint32_t n) {
+    int32_t p = 0;
+    EXPECT_EQ(trac::Allocate(n, &p), 0);
+    live_.push_back(p);
+    return p;
+  }
+  void Drop(int32_t p) {
+    EXPECT_EQ(trac::Release(p), 0);
+    std::erase(live_, p);
+  }
+  std::vector<int32_t> live_;
+};
+
+TEST_F(TracMemory, HandsOutTheLowestFreeRangeFirst) {
+  const int32_t a = Alloc(0);
+  const int32_t b = Alloc(44100);
+  const int32_t c = Alloc(10);
+  EXPECT_EQ(a, trac::kFirstPointer);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  Drop(a);
+  EXPECT_EQ(Alloc(0), a);      // fits where a was
+  EXPECT_GT(Alloc(50000), c);  // does not
+}
+
+TEST_F(TracMemory, BlocksAreZeroFilledAndSeparate) {
+  const int32_t a = Alloc(100);
+  const int32_t b = Alloc(100);
+  trac::Location la, lb;
+  ASSERT_TRUE(trac::Locate(a, &la));
+  ASSERT_TRUE(trac::Locate(b, &lb));
+  EXPECT_EQ(la.room, 100 + trac::kSlackSamples);
+  for (uint32_t i = 0; i < la.room; ++i) ASSERT_EQ(la.sample[i], 0) << i;
+  la.sample[la.room - 1] = 1;
+  EXPECT_EQ(lb.sample[0], 0);
+  // One past the last sample, and the pointers between the blocks, are no trac.
+  EXPECT_FALSE(trac::Locate(int64_t{a} + la.room, &la));
+  EXPECT_FALSE(trac::Locate(int64_t{b} - 1, &la));
+}
+
+TEST_F(TracMemory, OnlyTheFirstSampleReleasesATrac) {
+  const int32_t a = Alloc(10);
+  EXPECT_EQ(trac::Release(a + 1), trac::kRcInvalidAddress);
+  EXPECT_EQ(trac::Release(0), trac::kRcInvalidAddress);
+  Drop(a);
+  EXPECT_EQ(trac::Release(a), trac::kRcInvalidAddress);
+  trac::Location l;
+  EXPECT_FALSE(trac::Locate(a, &l));
+}
+
+TEST_F(TracMemory, RefusesWhenTheSpaceIsFull) {
+  Alloc(999999999);
+  Alloc(999999999);
+  int32_t p = 0;
+  EXPECT_EQ(trac::Allocate(999999999, &p), trac::kRcNoAddressSpace);
+}
+
+TEST_F(TracMemory, CheckTracAcceptsOnlyRunsInsideOneBlock) {
+  const int32_t a = Alloc(10);
+  const int32_t b = Alloc(10);
+  const uint32_t room = 10 + trac::kSlackSamples;
+  ondul::Run run;
+  EXPECT_EQ(test::CaptureStdout([&] { run = CheckTrac(a, static_cast<int32_t>(room), 22); }), "");
+  EXPECT_EQ(run.room, room);
+  EXPECT_EQ(test::CaptureStdout([&] { run = CheckTrac(a + 3, -5, 22); }), "");
+  EXPECT_EQ(run.room, room - 3);
+  EXPECT_EQ(test::CaptureStdout([&] { run = CheckTrac(a, static_cast<int32_t>(room + 1), 22); }),
+            "Ondul: function WavPeek.\n       insufficient trac size\n");
+  EXPECT_FALSE(run);
+  // A run long enough to reach the next trac still is no run of this one.
+  EXPECT_EQ(test::CaptureStdout([&] { run = CheckTrac(a, b - a + 1, 22); }),
+            "Ondul: function WavPeek.\n       insufficient trac size\n");
+  EXPECT_EQ(test::CaptureStdout([&] { run = CheckTrac(b - 1, 1, 22); }),
+            "Ondul: function WavPeek.\n       bad trac\n");
+  EXPECT_EQ(test::CaptureStdout([&] { run = CheckTrac(INT32_MAX, INT32_MAX, 7); }),
+            "Ondul: function WavWriteStereo.\n       bad trac\n");
+}
+
+TEST_F(TracMemory, ThousandsOfTracsFromTwoThreadsAtOnce) {
+  constexpr int kPerThread = 2000;
+  auto churn = [](std::vector<int32_t>* kept) {
+    for (int i = 0; i < kPerThread; ++i) {
+      int32_t p = 0;
+      ASSERT_EQ(trac::Allocate(static_cast<uint32_t>(i % 5), &p), 0);
+      trac::Location l;
+      ASSERT_TRUE(trac::Locate(p, &l));
+      l.sample[0] = static_cast<int16_t>(i);
+      if (i % 2 == 0) {
+        ASSERT_EQ(trac::Release(p), 0);
+      } else {
+        kept->push_back(p);
+      }
+    }
+  };
+  std::vector<int32_t> one, two;
+  std::thread t1(churn, &one), t2(churn, &two);
+  t1.join();
+  t2.join();
+  for (auto* kept : {&one, &two})
+    for (std::size_t i = 0; i < kept->size(); ++i) {
+      trac::Location l;
+      ASSERT_TRUE(trac::Locate((*kept)[i], &l));
+      EXPECT_EQ(l.sample[0], static_cast<int16_t>(2 * i + 1));
+      live_.push_back((*kept)[i]);
+    }
+  EXPECT_EQ(trac::LiveCount(), 2u * kPerThread / 2);
+}
+
+}  // namespace
+}  // namespace ondul
