@@ -12,8 +12,8 @@ unsigned WavLoadFuncs(const Args& args, Result& result) {
   result.set_empty();
   if (args.count() != 0) return Refuse(1, 1);
   std::fputs("Ondul. 6 Marzo 2000.        [beta 0.09]\n"
-             "       Reference: docs/functions.md of the Ondul package\n"
-             "       Questions and reports: the issue tracker of the Ondul project\n",
+             "       Documentation: docs/functions.md in the Ondul package\n"
+             "       Contact: see README.md in the Ondul package\n",
              stdout);
   for (unsigned i = 0; i < kFunctionCount; ++i) host::RegisterFunction(i);
   return kAccepted;
