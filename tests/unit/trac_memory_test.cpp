@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -96,6 +99,19 @@ TEST_F(TracMemory, RefusesWhenTheSpaceIsFull) {
   int32_t p = 0;
   EXPECT_EQ(trac::Allocate(999999999, &p), trac::kRcNoAddressSpace);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The sanitizer's shadow memory needs more address space than this limit.
+TEST(TracMemoryDeathTest, ReportsTheSystemRefusingMemory) {
+  auto allocate_under_limit = [] {
+    const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+    setrlimit(RLIMIT_AS, &limit);
+    int32_t p = 0;
+    std::exit(trac::Allocate(999999999, &p));
+  };
+  EXPECT_EXIT(allocate_under_limit(), testing::ExitedWithCode(trac::kRcOutOfMemory), "");
+}
+#endif
 
 TEST_F(TracMemory, CheckTracAcceptsOnlyRunsInsideOneBlock) {
   const int32_t a = Alloc(10);
