@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,14 @@ int32_t ReadWhole(const char* text) {
 }
 
 double ReadReal(const char* text) { return std::strtod(text, nullptr); }
+
+float ReadSingle(const char* text) {
+  const double v = ReadReal(text);
+  // From half an ulp above the largest single on, round to nearest gives
+  // infinity; the cast alone would be undefined there.
+  if (std::fabs(v) >= 0x1.ffffffp127) return static_cast<float>(std::copysign(HUGE_VAL, v));
+  return static_cast<float>(v);
+}
 
 bool MatchesKeyword(const char* text, const char* keyword) {
   return std::strncmp(text, keyword, std::strlen(keyword)) == 0;

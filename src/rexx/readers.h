@@ -21,6 +21,11 @@ int32_t ReadWhole(const char* text);
 // atof: the C library's conversion, 0 for a text without a number.
 double ReadReal(const char* text);
 
+// atof, then the nearest single-precision value, the form in which some
+// functions keep their amplitudes and frequencies and in which stem values
+// arrive. Beyond the single range it rounds to infinity, as the FPU does.
+float ReadSingle(const char* text);
+
 // Case-sensitive prefix match over the keyword's length.
 bool MatchesKeyword(const char* text, const char* keyword);
 
