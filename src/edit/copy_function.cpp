@@ -1,0 +1,66 @@
+// WavCopyTrac: copy, mix and envelopes.
+#include "edit/copy_samples.h"
+#include "edit/edit_args.h"
+#include "rexx/functions.h"
+#include "rexx/readers.h"
+#include "rexx/report.h"
+#include "trac/check_trac.h"
+
+namespace ondul::fn {
+namespace {
+
+constexpr unsigned kFn = 10;
+
+// An argument that matches no keyword leaves the default in force.
+edit::Envelope ReadEnvelope(const char* text) {
+  if (MatchesKeyword(text, "COST")) return edit::Envelope::kCost;
+  if (MatchesKeyword(text, "LIN")) return edit::Envelope::kLin;
+  if (MatchesKeyword(text, "LOG")) return edit::Envelope::kLog;
+  return edit::Envelope::kCost;
+}
+
+edit::CopyType ReadCopyType(const char* text) {
+  if (MatchesKeyword(text, "MIX")) return edit::CopyType::kMix;
+  if (MatchesKeyword(text, "NOMIX")) return edit::CopyType::kNoMix;
+  if (MatchesKeyword(text, "INV_MIX")) return edit::CopyType::kInvMix;
+  if (MatchesKeyword(text, "INV_NOMIX")) return edit::CopyType::kInvNoMix;
+  return edit::CopyType::kNoMix;
+}
+
+// Off when the argument begins with "D", on for anything else, the empty
+// text included. Off when the argument is absent or left out: a fade then
+// takes no draws from the shared generator and is the same on every call.
+bool ReadRandomSwitch(const Args& args, unsigned index) {
+  return args.given(index) && args.text(index)[0] != 'D';
+}
+
+}  // namespace
+
+unsigned WavCopyTrac(const Args& args, Result& result) {
+  if (!args.count_in(3, 8)) return Refuse(kFn, 1);
+  int32_t source = 0;
+  int32_t destination = 0;
+  if (!ReadPointerArg(args, 0, kFn, &source)) return kRefused;
+  if (!ReadPointerArg(args, 1, kFn, &destination)) return kRefused;
+  // A length of 0 copies nothing; a negative one is no run at all.
+  const int32_t n = ReadWhole(args.text(2));
+  if (n < 0) return Refuse(kFn, 8);
+  edit::CopySettings settings;
+  if (args.given(3) && !edit::ReadRealArg(args, 3, kFn, -9.0, 9.0, 12, &settings.initial))
+    return kRefused;
+  if (args.given(4) && !edit::ReadRealArg(args, 4, kFn, -9.0, 9.0, 12, &settings.final))
+    return kRefused;
+  settings.envelope = ReadEnvelope(args.text(5));
+  settings.type = ReadCopyType(args.text(6));
+  const bool random = ReadRandomSwitch(args, 7);
+  const Run from = CheckTrac(source, n, kFn);
+  if (!from) return kRefused;
+  const Run to = CheckTrac(destination, n, kFn);
+  if (!to) return kRefused;
+  if (random) settings.random = &edit::SharedRandom();
+  edit::CopySamples(from.first, to.first, n, settings);
+  result.format("%i", 0);
+  return kAccepted;
+}
+
+}  // namespace ondul::fn

@@ -1,0 +1,30 @@
+// Copy and mix of a run of samples, with an optional gain envelope.
+#pragma once
+
+#include <cstdint>
+
+#include "edit/next_random.h"
+
+namespace ondul::edit {
+
+enum class Envelope { kCost, kLin, kLog };
+enum class CopyType { kNoMix, kMix, kInvMix, kInvNoMix };
+
+struct CopySettings {
+  double initial = 1.0;  // gain of the first sample
+  double final = 1.0;    // gain that the envelope moves towards (never reached)
+  Envelope envelope = Envelope::kCost;
+  CopyType type = CopyType::kNoMix;
+  // Source of the random term of LIN and LOG transfers; null for none.
+  Random* random = nullptr;
+};
+
+// Transfers n samples from source to destination, strictly in ascending
+// order, each destination sample written before the next source sample is
+// read: a destination that starts inside the source run at a higher address
+// repeats the run with the period of the offset. A gain of exactly 1 at both
+// ends is an exact copy or 16-bit sum (COST), whatever the envelope.
+void CopySamples(const int16_t* source, int16_t* destination, int32_t n,
+                 const CopySettings& settings);
+
+}  // namespace ondul::edit

@@ -1,0 +1,36 @@
+// WavMute and WavRevert.
+#include <span>
+
+#include "edit/edit_args.h"
+#include "edit/mute_revert.h"
+#include "rexx/functions.h"
+#include "rexx/report.h"
+#include "trac/check_trac.h"
+
+namespace ondul::fn {
+namespace {
+
+// pointer, length: checked, then edited in place.
+unsigned EditRun(const Args& args, Result& result, unsigned fn, void (*edit)(std::span<int16_t>)) {
+  if (args.count() != 2) return Refuse(fn, 1);
+  int32_t p = 0;
+  int32_t n = 0;
+  if (!edit::ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
+  const Run run = CheckTrac(p, n, fn);
+  if (!run) return kRefused;
+  edit({run.first, static_cast<std::size_t>(n)});
+  result.format("%i", 0);
+  return kAccepted;
+}
+
+}  // namespace
+
+unsigned WavMute(const Args& args, Result& result) {
+  return EditRun(args, result, 15, edit::MuteSamples);
+}
+
+unsigned WavRevert(const Args& args, Result& result) {
+  return EditRun(args, result, 20, edit::ReverseSamples);
+}
+
+}  // namespace ondul::fn

@@ -1,0 +1,29 @@
+// NextRandom: the library's one pseudo-random generator.
+//
+// A 32-bit linear congruential generator whose draws are bits 16 to 30 of
+// the new state. One state serves every function that draws (copy with the
+// random term, the sine's random term, white and pink noise); it is 1 when
+// the library is loaded and never reseeded, so each call continues the
+// sequence where the previous draw left it.
+#pragma once
+
+#include <cstdint>
+
+namespace ondul::edit {
+
+struct Random {
+  uint32_t state = 1;
+
+  // An integer from 0 to 32767: 1, 7261, 13503, 15223, 8047, 88... from 1.
+  int32_t Next() {
+    state = state * 69069u + 5u;
+    return static_cast<int32_t>((state >> 16) & 0x7FFFu);
+  }
+};
+
+// The generator shared by every call of the library.
+Random& SharedRandom();
+
+inline int32_t NextRandom() { return SharedRandom().Next(); }
+
+}  // namespace ondul::edit

@@ -1,0 +1,39 @@
+// WavWhiteNoiseOsc and WavPinkNoiseOsc.
+#include <span>
+
+#include "edit/edit_args.h"
+#include "edit/noise.h"
+#include "rexx/functions.h"
+#include "rexx/report.h"
+#include "trac/check_trac.h"
+
+namespace ondul::fn {
+namespace {
+
+// pointer, length, amplitude; a refused call takes no draw.
+unsigned GenerateNoise(const Args& args, Result& result, unsigned fn,
+                       void (*generate)(std::span<int16_t>, double, edit::Random&)) {
+  if (args.count() != 3) return Refuse(fn, 1);
+  int32_t p = 0;
+  int32_t n = 0;
+  double amplitude = 0;
+  if (!edit::ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
+  if (!edit::ReadAmplitudeArg(args, 2, fn, &amplitude)) return kRefused;
+  const Run run = CheckTrac(p, n, fn);
+  if (!run) return kRefused;
+  generate({run.first, static_cast<std::size_t>(n)}, amplitude, edit::SharedRandom());
+  result.format("%i", 0);
+  return kAccepted;
+}
+
+}  // namespace
+
+unsigned WavWhiteNoiseOsc(const Args& args, Result& result) {
+  return GenerateNoise(args, result, 13, edit::WhiteNoise);
+}
+
+unsigned WavPinkNoiseOsc(const Args& args, Result& result) {
+  return GenerateNoise(args, result, 14, edit::PinkNoise);
+}
+
+}  // namespace ondul::fn

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "edit/tones.h"
+
+namespace ondul::edit {
+namespace {
+
+using Samples = std::vector<int16_t>;
+constexpr int16_t kUntouched = 12345;
+
+Samples Block(std::size_t size) { return Samples(size, kUntouched); }
+
+Samples Prefix(const Samples& samples, std::size_t n) { return {samples.begin(), samples.begin() + n}; }
+
+// The single-precision 2 pi puts every quarter-period phase just past the
+// crest, and truncation goes toward zero: peaks of 32766.
+TEST(SineTone, QuarterRateToneEndsAtItsZeroCrossing) {
+  Samples block = Block(16);
+  EXPECT_EQ(SineTone(block, 4, 11025, 1, nullptr), 6u);
+  EXPECT_EQ(Prefix(block, 7), (Samples{0, 32766, 0, -32766, 0, 32766, kUntouched}));
+}
+
+TEST(SineTone, TailCompletesTheHalfPeriodUnderway) {
+  // 100 samples are whole periods of 441 Hz, but the phase ends just past
+  // 2 pi, where the sine is positive: half a period more.
+  Samples block = Block(200);
+  EXPECT_EQ(SineTone(block, 100, 441, 1, nullptr), 150u);
+  EXPECT_EQ(block[150], kUntouched);
+  // Amplitude 0 writes zeros, tail included.
+  block = Block(200);
+  EXPECT_EQ(SineTone(block, 100, 441, 0, nullptr), 150u);
+  EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 150, [](int16_t s) { return s == 0; }));
+}
+
+// The phase is accumulated in double precision and never reduced: at the
+// Nyquist rate the step is just over pi, and the samples grow slowly.
+TEST(SineTone, NyquistToneDriftsWithTheAccumulatedPhase) {
+  Samples block = Block(44200);
+  EXPECT_EQ(SineTone(block, 44100, 22050, 1, nullptr), 44101u);
+  EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 350, [](int16_t s) { return s == 0; }));
+  EXPECT_EQ(block[350], 1);
+  EXPECT_EQ(block[44099], -126);
+}
+
+// The tail stops at the end of the block: a 1 Hz tone would want 22049
+// samples more; a run that fills the block has no tail at all.
+TEST(SineTone, TailNeverWritesPastTheBlock) {
+  Samples memory = Block(120);
+  std::span<int16_t> block = std::span(memory).first(100);
+  EXPECT_EQ(SineTone(block, 1, 1, 1, nullptr), 100u);
+  EXPECT_EQ(memory[99], 462);  // 32767 sin(99 x 2 pi / 44100)
+  EXPECT_EQ(memory[100], kUntouched);
+  // On a negative sine the tail writes at least one sample, but not here.
+  memory = Block(120);
+  block = std::span(memory).first(3);
+  EXPECT_EQ(SineTone(block, 3, 11025, 1, nullptr), 3u);
+  EXPECT_EQ(memory[3], kUntouched);
+}
+
+// With the switch, two draws r1 - r2 are added to every sample, tail
+// included, unscaled: 32766 + 3769 wraps to -29001.
+TEST(SineTone, RandomTermAddsTwoDrawsPerSample) {
+  Random random;
+  Samples block = Block(16);
+  EXPECT_EQ(SineTone(block, 4, 11025, 1, &random), 6u);
+  EXPECT_EQ(Prefix(block, 6), (Samples{-7260, 31046, 7958, -5085, 4680, -29001}));
+  Random expected;
+  for (int i = 0; i < 12; ++i) expected.Next();
+  EXPECT_EQ(random.state, expected.state);
+}
+
+TEST(TestSweep, StopsTenOctavesAboveTwentyHertz) {
+  // Length 1: one sample at phase 0, then the tail at 160 Hz.
+  Samples block = Block(200);
+  EXPECT_EQ(TestSweep(block, 1, 1), 138u);
+  EXPECT_EQ(block[0], 0);
+  // Length 7 doubles the frequency every sample, up to 2560 Hz: the whole
+  // run and a tail of 7.
+  block = Block(200);
+  EXPECT_EQ(TestSweep(block, 7, 1), 14u);
+  // Length 44100 passes 20480 Hz after 43672 samples; one tail sample; the
+  // rest of the run keeps its contents; full scale is 32000.
+  block = Block(44100 + 16384);
+  EXPECT_EQ(TestSweep(block, 44100, 1), 43673u);
+  EXPECT_TRUE(std::all_of(block.begin() + 43673, block.end(), [](int16_t s) { return s == kUntouched; }));
+  EXPECT_EQ(*std::max_element(block.begin(), block.begin() + 43673), 31999);
+  EXPECT_GE(*std::min_element(block.begin(), block.begin() + 43673), -32000);
+}
+
+}  // namespace
+}  // namespace ondul::edit
