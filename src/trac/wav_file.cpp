@@ -1,0 +1,49 @@
+#include "trac/wav_file.h"
+
+#include <sys/stat.h>
+
+#include "rexx/readers.h"
+#include "rexx/report.h"
+
+namespace ondul::wav {
+namespace {
+
+bool IsDirectory(std::FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::FILE* OpenNamedFile(const Args& args, const char* mode, unsigned function_number) {
+  std::string name;
+  std::FILE* file = ReadFileName(args, 0, &name) ? std::fopen(name.c_str(), mode) : nullptr;
+  if (file != nullptr && IsDirectory(file)) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (file == nullptr) ReportError(function_number, 101);
+  return file;
+}
+
+unsigned FinishFileCall(std::FILE* file, FileStatus status, bool written, unsigned function_number,
+                        Result& result) {
+  if (status == FileStatus::kTracRefused) {
+    std::fclose(file);
+    return kRefused;
+  }
+  const bool write_failed = written && std::ferror(file) != 0;
+  const bool close_failed = std::fclose(file) != 0 || write_failed;
+  if (status == FileStatus::kDone && close_failed) {
+    ReportError(function_number, 102);
+    return AnswerStatus(result, 102);
+  }
+  return AnswerStatus(result, static_cast<unsigned>(status));
+}
+
+unsigned AnswerStatus(Result& result, unsigned status) {
+  result.format("%i", status);
+  return kAccepted;
+}
+
+}  // namespace ondul::wav
