@@ -35,6 +35,14 @@ TEST(PositionAfterFirstAbove, AnswersThePositionAfterTheSampleFound) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(PositionAfterFirstAbove(c.run, c.limit), c.expected) << "limit " << c.limit;
+  // Long runs are scanned by blocks: the sample found may sit at either edge
+  // of one, or in the short block at the end.
+  for (std::size_t at : {1023u, 1024u, 2999u}) {
+    Samples run(3000, 7);
+    run[at] = -8;
+    run[2999] = 9;
+    EXPECT_EQ(PositionAfterFirstAbove(run, 7), int32_t(at + 1)) << at;
+  }
 }
 
 TEST(MuteAndReverse, TouchOnlyTheRun) {
