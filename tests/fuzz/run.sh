@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer and runs each for a short
+# while from a few seed files; fails when a target crashes.
+# usage: tests/fuzz/run.sh BUILD_DIR [SECONDS]
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=$1
+seconds=${2:-20}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+# The reader and the header, with what they need: the trac check and the
+# sample space it asks, and the error report.
+sources=(src/trac/wave_header.cpp src/trac/wav_reader.cpp src/trac/wav_read_file.cpp
+         src/trac/check_trac.cpp src/trac/sample_space.cpp src/rexx/report.cpp)
+echo "building wav_read_fuzz"
+(cd "$root" && clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined \
+   -fno-sanitize-recover=all -Wall -Wextra -Werror -Isrc \
+   tests/fuzz/wav_read_fuzz.cpp "${sources[@]}" -o "$out/wav_read_fuzz")
+
+# Seeds: seven option bytes, then a canonical header and a little data.
+corpus=$out/wav_read_corpus
+mkdir -p "$corpus"
+header() {  # channels(2 bytes) bits(2 bytes) data size(4 bytes), as \x escapes
+  printf 'RIFF\x00\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00'"$1"'\x44\xac\x00\x00'
+  printf '\x10\xb1\x02\x00\x04\x00'"$2"'data'"$3"
+}
+{ printf '\x01\x00\x00\x00\x00\x00\x00'; header '\x02\x00' '\x10\x00' '\x0f\x00\x00\x00'
+  printf '\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f'; } >"$corpus/stereo16"
+{ printf '\x0e\x05\x00\x2e\x00\x02\x00'; header '\x01\x00' '\x08\x00' '\x04\x00\x00\x00'
+  printf '\x00\x80\xff\x7f'; } >"$corpus/mono8"
+{ printf '\x03\x00\x00\x00\x00\x00\x00'; header '\x02\x00' '\x18\x00' '\x06\x00\x00\x00'
+  printf '\x01\x02\x03\x04\x05\x06'; } >"$corpus/deep24"
+
+echo "running wav_read_fuzz for ${seconds}s"
+# The reader prints its error blocks on standard output; libFuzzer reports
+# on standard error.
+if ! "$out/wav_read_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+     -artifact_prefix="$out/" \
+     "$corpus" >/dev/null 2>"$out/wav_read_fuzz.log"; then
+  tail -n 60 "$out/wav_read_fuzz.log"
+  echo "wav_read_fuzz crashed"
+  exit 1
+fi
+tail -n 12 "$out/wav_read_fuzz.log"
