@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "rexx/call.h"
 #include "rexx/function_table.h"
@@ -86,9 +87,17 @@ RexxFunctionHandler* const kEntryPoints[ondul::kFunctionCount] = {
 };
 
 // A symbol that starts with a digit or a dot is a constant, not a variable.
+// Regina does not say so itself: it answers "no such variable" to a fetch
+// of 1A.0 or .A.0, and a set of 1A.0 creates it. Such names are answered
+// here as the invalid names they are, without a request.
 bool IsVariableName(const char* name, std::size_t length) {
   return length > 0 && !std::isdigit(static_cast<unsigned char>(name[0])) && name[0] != '.';
 }
+
+// Regina flags a fetched value as truncated as soon as it fills the buffer,
+// so a value of exactly the capacity would be refused. The request gets one
+// character more room; only a value longer than the capacity is truncated.
+constexpr std::size_t kFetchRoom = 1024;
 
 }  // namespace
 
@@ -112,19 +121,35 @@ PoolAnswer FetchVariable(const char* name, std::size_t name_length, char* value,
     answer.rc = answer.flags = kPoolBadName;
     return answer;
   }
+  char room[kFetchRoom];
+  std::vector<char> wide;
+  char* buffer = room;
+  if (capacity + 1 > kFetchRoom) {
+    wide.resize(capacity + 1);
+    buffer = wide.data();
+  }
   SHVBLOCK request{};
   request.shvnext = nullptr;
   request.shvname.strptr = const_cast<char*>(name);
   request.shvname.strlength = name_length;
   request.shvnamelen = name_length;
-  request.shvvalue.strptr = value;
-  request.shvvalue.strlength = capacity;
-  request.shvvaluelen = capacity;
+  request.shvvalue.strptr = buffer;
+  request.shvvalue.strlength = capacity + 1;
+  request.shvvaluelen = capacity + 1;
   request.shvcode = RXSHV_FETCH;
   request.shvret = 0;
   answer.rc = RexxVariablePool(&request);
   answer.flags = request.shvret;
-  answer.length = request.shvvalue.strlength;
+  std::size_t length = request.shvvalue.strlength;
+  if (length <= capacity) {
+    answer.flags &= ~static_cast<unsigned>(RXSHV_TRUNC);
+    answer.rc &= ~static_cast<unsigned>(RXSHV_TRUNC);
+  } else {
+    answer.flags |= RXSHV_TRUNC;
+    length = capacity;
+  }
+  std::memcpy(value, buffer, length);
+  answer.length = length;
   return answer;
 }
 

@@ -1,0 +1,94 @@
+#include "rexx/stem.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "rexx/host.h"
+#include "rexx/readers.h"
+#include "rexx/report.h"
+#include "trac/sample.h"
+
+namespace ondul {
+namespace {
+
+std::size_t DecimalDigits(int32_t v) {
+  char digits[16];
+  return static_cast<std::size_t>(std::snprintf(digits, sizeof digits, "%d", v));
+}
+
+}  // namespace
+
+void PrepareStemCursor(const char* text, std::size_t length, int32_t largest_index,
+                       StemCursor* cursor) {
+  *cursor = StemCursor{};
+  const bool ends_in_dot = length > 0 && text[length - 1] == '.';
+  const std::size_t base = length + (ends_in_dot ? 0 : 1);
+  // A zero inside would cut the element name short and reach another variable.
+  cursor->usable = base + DecimalDigits(largest_index) < kStemNameField &&
+                   std::memchr(text, '\0', length) == nullptr;
+  if (!cursor->usable) return;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    cursor->name[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (!ends_in_dot) cursor->name[length] = '.';
+  cursor->base_length = static_cast<int32_t>(base);
+}
+
+std::size_t NameStemElement(StemCursor* cursor) {
+  char* tail = cursor->name + cursor->base_length;
+  std::snprintf(tail, kStemNameField - static_cast<std::size_t>(cursor->base_length), "%d",
+                cursor->index);
+  return std::strlen(cursor->name);
+}
+
+unsigned ReadStem(StemCursor* cursor, float* value) {
+  host::PoolAnswer answer;
+  if (!cursor->usable) {
+    answer.rc = answer.flags = host::kPoolBadName;
+  } else {
+    const std::size_t name_length = NameStemElement(cursor);
+    answer = host::FetchVariable(cursor->name, name_length, cursor->value, kStemValueField);
+  }
+  if (answer.rc == host::kPoolBadName) {
+    ReportError(kNoFunction, 100);
+    return answer.flags;
+  }
+  if (answer.flags != 0) return answer.flags;
+  cursor->value_length = answer.length;
+  cursor->value[answer.length] = '\0';
+  *value = ReadSingle(cursor->value);
+  return 0;
+}
+
+bool ReadStemElement(StemCursor* cursor, int32_t k, unsigned function_number, float* value) {
+  cursor->index = k;
+  const unsigned status = ReadStem(cursor, value);
+  if (status == 0) return true;
+  ReportError(function_number, 20);
+  std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(status));
+  return false;
+}
+
+bool ReadStemCount(const Args& args, unsigned index, unsigned function_number,
+                   StemCursor* cursor, int32_t* count) {
+  PrepareStemCursor(args.text(index), args.length(index), kStemMaxValues, cursor);
+  float element0 = 0;
+  if (!ReadStemElement(cursor, 0, function_number, &element0)) return false;
+  *count = TruncToInt32(element0);
+  return true;
+}
+
+bool CheckStemCount(int32_t count, unsigned function_number) {
+  if (static_cast<uint32_t>(count) <= static_cast<uint32_t>(kStemMaxValues)) return true;
+  ReportError(function_number, 22);
+  return false;
+}
+
+bool ReadStemValues(StemCursor* cursor, int32_t count, unsigned function_number, float* values) {
+  for (int32_t k = 1; k <= count; ++k)
+    if (!ReadStemElement(cursor, k, function_number, &values[k - 1])) return false;
+  return true;
+}
+
+}  // namespace ondul
