@@ -1,0 +1,22 @@
+// Multi-tap reverb: the dry signal plus delayed, scaled copies of itself.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace ondul::fx {
+
+struct Tap {
+  int32_t delay;     // 0 to the span's length
+  double amplitude;  // any value
+};
+
+// Processes the span in place from its last sample back to its first. Each
+// sample takes the taps from the last of the list down to the first; a tap
+// adds amplitude times the sample delay places earlier (passed over when
+// that lies before the span) and the sum is converted at once. A tap of
+// delay 1 or more thus reads the dry signal; one of delay 0 reads the sample
+// as the taps before it have left it.
+void ApplyReverb(std::span<int16_t> span, std::span<const Tap> taps);
+
+}  // namespace ondul::fx

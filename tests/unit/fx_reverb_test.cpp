@@ -1,0 +1,64 @@
+// The block-wise reverb against the plain definition: from the last sample
+// back, taps from the last down to the first, a conversion after every tap.
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fx/reverb.h"
+#include "trac/sample.h"
+
+namespace ondul::fx {
+namespace {
+
+std::vector<int16_t> PlainReverb(std::vector<int16_t> x, const std::vector<Tap>& taps) {
+  for (std::size_t k = x.size(); k-- > 0;)
+    for (std::size_t t = taps.size(); t-- > 0;) {
+      const int64_t source = static_cast<int64_t>(k) - taps[t].delay;
+      if (source >= 0) x[k] = ToSample(x[k] + taps[t].amplitude * x[source]);
+    }
+  return x;
+}
+
+std::vector<int16_t> Noise(std::size_t n, std::mt19937& rng) {
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  std::vector<int16_t> x(n);
+  for (int16_t& s : x) s = static_cast<int16_t>(sample(rng));
+  return x;
+}
+
+TEST(Reverb, MatchesThePlainDefinition) {
+  std::mt19937 rng(7);
+  // Lengths and delays around the block size, delay-0 taps among delayed
+  // ones, amplitudes that wrap and that leave the 32-bit range.
+  struct Case {
+    std::size_t n;
+    std::vector<Tap> taps;
+  } cases[] = {
+      {3000, {{1, 0.5}, {1023, -0.75}, {1024, 1.5}, {1025, 0.25}, {0, 0.5}, {2999, 2.0}}},
+      {1024, {{0, 1.0}, {1, 0.3f}, {0, -1.0}, {1024, 5.0}}},
+      {5000, {{700, 3e5f}, {0, 2.0}, {1, 1e9f}, {2048, -0.1f}}},
+      {1, {{0, -0.5}, {1, 1.0}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int16_t> x = Noise(c.n, rng);
+    std::vector<int16_t> fast = x;
+    ApplyReverb(fast, c.taps);
+    EXPECT_EQ(fast, PlainReverb(x, c.taps)) << "n=" << c.n;
+  }
+}
+
+TEST(Reverb, ManyRandomTaps) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> delay(0, 2500);
+  std::uniform_real_distribution<float> amplitude(-1.5f, 1.5f);
+  std::vector<Tap> taps(256);
+  for (Tap& t : taps) t = {delay(rng), amplitude(rng)};
+  const std::vector<int16_t> x = Noise(4100, rng);
+  std::vector<int16_t> fast = x;
+  ApplyReverb(fast, taps);
+  EXPECT_EQ(fast, PlainReverb(x, taps));
+}
+
+}  // namespace
+}  // namespace ondul::fx
