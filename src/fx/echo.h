@@ -1,0 +1,14 @@
+// The repeating echo: the start of a span comes back every delay samples.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace ondul::fx {
+
+// From index delay on, in ascending order, every sample becomes amplitude
+// times the sample delay places earlier, taken as already replaced; the
+// first delay samples stay. delay is 1 to the span's length.
+void ApplyEcho(std::span<int16_t> span, std::size_t delay, double amplitude);
+
+}  // namespace ondul::fx

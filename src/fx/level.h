@@ -1,0 +1,31 @@
+// Level of a span: its mean, a DC shift, half-wave dynamics.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace ondul::fx {
+
+inline constexpr double kFullScale = 32767.0;
+
+// The signed mean and the mean magnitude of a span, as fractions of full
+// scale (the magnitude of -32768 is 32768).
+struct Means {
+  double signed_mean;
+  double magnitude_mean;
+};
+Means MeasureMeans(std::span<const int16_t> span);
+
+// Adds the low 16 bits of offset to every sample, with wrap-around.
+void ShiftSamples(std::span<int16_t> span, int32_t offset);
+
+// The offset that moves a mean to a target, both fractions of full scale,
+// truncated toward zero (outside 32 bits: INT32_MIN, which shifts nothing).
+int32_t OffsetToTarget(double mean, double target);
+
+// Scales each half-wave (a run of samples of one sign; zeros belong to
+// none) by L^ln(d), L its mean magnitude as a fraction of full scale:
+// its level becomes L^(1 + ln d). d below 1 compresses, above 1 expands.
+void ApplyDynamics(std::span<int16_t> span, double d);
+
+}  // namespace ondul::fx

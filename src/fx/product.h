@@ -1,0 +1,13 @@
+// Sample-by-sample product of two spans (a ring modulator).
+#pragma once
+
+#include <cstdint>
+
+namespace ondul::fx {
+
+// For i from 0 to n - 1: first[i] = first[i] * second[i] / 32767, truncated
+// toward zero and wrapped. The spans may overlap; each pair is read before
+// its product is stored, in ascending order.
+void MultiplySpans(int16_t* first, const int16_t* second, std::size_t n);
+
+}  // namespace ondul::fx

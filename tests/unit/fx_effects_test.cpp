@@ -1,0 +1,95 @@
+// Echo, product and dynamics passes where their fast form departs from the
+// plain definition, or where an edge is hard to reach from a script.
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fx/echo.h"
+#include "fx/level.h"
+#include "fx/product.h"
+#include "trac/sample.h"
+
+namespace ondul::fx {
+namespace {
+
+TEST(Echo, PeriodByPeriodEqualsSampleBySample) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  std::vector<int16_t> x(1000);
+  for (int16_t& s : x) s = static_cast<int16_t>(sample(rng));
+  for (const std::size_t delay : {1u, 2u, 7u, 333u, 999u, 1000u})
+    for (const double a : {0.5, -1.0, 9.0, -2.7}) {
+      std::vector<int16_t> plain = x, fast = x;
+      for (std::size_t k = delay; k < plain.size(); ++k) plain[k] = ToSample(a * plain[k - delay]);
+      ApplyEcho(fast, delay, a);
+      EXPECT_EQ(fast, plain) << "delay " << delay << " amplitude " << a;
+    }
+}
+
+TEST(Product, WholeDivisionEqualsTruncatedDoubleQuotient) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  std::vector<int16_t> a(1 << 16), b(1 << 16);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = static_cast<int16_t>(sample(rng));
+    b[i] = static_cast<int16_t>(sample(rng));
+  }
+  // Products next to multiples of 32767, from both sides and both signs.
+  const int16_t near[][2] = {{32767, 32767}, {-32768, -32768}, {-32768, 32767}, {32767, 1},
+                             {-32767, 1},    {32766, 32767},   {1, 1},          {-1, 32766}};
+  for (std::size_t i = 0; i < std::size(near); ++i) {
+    a[i] = near[i][0];
+    b[i] = near[i][1];
+  }
+  std::vector<int16_t> product = a;
+  MultiplySpans(product.data(), b.data(), product.size());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    ASSERT_EQ(product[i], ToSample(static_cast<double>(a[i]) * b[i] / 32767.0))
+        << a[i] << " * " << b[i];
+}
+
+TEST(Product, OverlappingSpansReadInAscendingOrder) {
+  const std::vector<int16_t> start = {32767, 16384, -1000, 20000, 300, -32768, 7};
+  for (const int shift : {-3, -1, 0, 1, 3}) {
+    std::vector<int16_t> plain = start, fast = start;
+    const std::size_t first = shift < 0 ? 3 : 0, second = first + shift, n = 4;
+    for (std::size_t i = 0; i < n; ++i)
+      plain[first + i] = WrapToSample((int32_t{plain[first + i]} * plain[second + i]) / 32767);
+    MultiplySpans(fast.data() + first, fast.data() + second, n);
+    EXPECT_EQ(fast, plain) << "shift " << shift;
+  }
+}
+
+TEST(Dynamics, GainIsTruncatedToSixtyFourBits) {
+  // A half-wave of level 1/32767 under strong compression: its gain
+  // 32767^-ln(d) puts the product beyond 32 bits, within 64 for d = 0.02
+  // (its low 16 bits are stored) and beyond 64 for d = 0.011 (0 is stored).
+  const double g = std::pow(std::exp(1.0) * 0.02, std::log(1 / 32767.0)) * 32767.0;
+  ASSERT_GT(g, 4294967296.0);
+  ASSERT_LT(g, 9.2e18);
+  std::vector<int16_t> x = {1, 0, -1};
+  ApplyDynamics(x, 0.02);
+  const int16_t low_bits = WrapToSample(static_cast<int64_t>(g));
+  ASSERT_NE(low_bits, 0);
+  EXPECT_EQ(x, (std::vector<int16_t>{low_bits, 0, static_cast<int16_t>(-low_bits)}));
+
+  std::vector<int16_t> y = {1, 0, -1};
+  ApplyDynamics(y, 0.011);
+  EXPECT_EQ(y, (std::vector<int16_t>{0, 0, 0}));
+}
+
+TEST(Dynamics, HalfWaveAtTheEndOfTheSpan) {
+  std::vector<int16_t> x = {0, -500, -1500, 0, 0, 4000, 4000};
+  std::vector<int16_t> head(x.begin(), x.begin() + 5), tail(x.begin() + 5, x.end());
+  ApplyDynamics(x, 0.5);
+  ApplyDynamics(head, 0.5);
+  ApplyDynamics(tail, 0.5);
+  head.insert(head.end(), tail.begin(), tail.end());
+  EXPECT_EQ(x, head);  // half-waves are independent of one another
+  EXPECT_NE(x[6], 4000);
+}
+
+}  // namespace
+}  // namespace ondul::fx
