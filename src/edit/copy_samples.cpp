@@ -16,8 +16,8 @@ bool Disjoint(const int16_t* s, const int16_t* d, int32_t n) {
 }
 
 // The destination starts inside the source run, above it: samples written
-// are read again as source, so only the plain ascending order gives the
-// specified result.
+// are read again as source, and the run repeats itself only under the plain
+// ascending order.
 bool RepeatsItself(const int16_t* s, const int16_t* d, int32_t n) {
   return Address(d) > Address(s) && Address(d) < Address(s) + 2 * static_cast<uintptr_t>(n);
 }
