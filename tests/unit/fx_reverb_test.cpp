@@ -1,5 +1,6 @@
 // The block-wise reverb against the plain definition: from the last sample
 // back, taps from the last down to the first, a conversion after every tap.
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -48,16 +49,44 @@ TEST(Reverb, MatchesThePlainDefinition) {
   }
 }
 
+// Sums that leave the sample range and come back within one tap list:
+// truncating the unwrapped sum would give 25000 where the wrapped one gives
+// 25001. Infinite amplitudes times 0 give NaN, stored as 0.
+TEST(Reverb, SumsThatLeaveTheRangeOrAreNotNumbers) {
+  std::vector<int16_t> x(200, 25001);
+  for (std::size_t i = 150; i < 200; ++i) x[i] = static_cast<int16_t>(i % 2);
+  const std::vector<Tap> cases[] = {
+      {{1, -1.3f}, {2, 1.3f}},
+      {{1, INFINITY}, {3, 0.5}},
+      {{0, -INFINITY}, {64, 0.25}},
+  };
+  for (const std::vector<Tap>& taps : cases) {
+    std::vector<int16_t> fast = x;
+    ApplyReverb(fast, taps);
+    EXPECT_EQ(fast, PlainReverb(x, taps));
+  }
+  std::vector<int16_t> y(64, 25001);
+  ApplyReverb(y, std::vector<Tap>{{1, -1.3f}, {2, 1.3f}});
+  EXPECT_EQ(y[63], 25001);
+}
+
 TEST(Reverb, ManyRandomTaps) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> delay(0, 2500);
   std::uniform_real_distribution<float> amplitude(-1.5f, 1.5f);
   std::vector<Tap> taps(256);
   for (Tap& t : taps) t = {delay(rng), amplitude(rng)};
-  const std::vector<int16_t> x = Noise(4100, rng);
-  std::vector<int16_t> fast = x;
+  const std::vector<int16_t> loud = Noise(4100, rng);
+  std::vector<int16_t> fast = loud;
   ApplyReverb(fast, taps);
-  EXPECT_EQ(fast, PlainReverb(x, taps));
+  EXPECT_EQ(fast, PlainReverb(loud, taps));
+  // Quiet enough that no sum leaves the sample range.
+  for (Tap& t : taps) t.amplitude /= 150;
+  std::vector<int16_t> quiet = loud;
+  for (int16_t& s : quiet) s = static_cast<int16_t>(s / 32);
+  fast = quiet;
+  ApplyReverb(fast, taps);
+  EXPECT_EQ(fast, PlainReverb(quiet, taps));
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// Speed of the filters and effects on 10 minutes of 44100 Hz audio, and of
+// the reverb against the arithmetic it cannot avoid: n x 256 multiply-adds.
+// The samples are those of the file named by ONDUL_FX_BENCH_INPUT (raw
+// signed 16-bit, as bench/fx.sh makes it for SoX too), else a tone and noise.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fx/echo.h"
+#include "fx/filters.h"
+#include "fx/level.h"
+#include "fx/product.h"
+#include "fx/reverb.h"
+
+namespace {
+
+using namespace ondul::fx;
+
+constexpr std::size_t kSamples = 26'460'000;  // 600 s at 44100 Hz
+
+struct Audio {
+  std::vector<int16_t> input = std::vector<int16_t>(kSamples);
+  std::vector<int16_t> other = std::vector<int16_t>(kSamples);
+  std::vector<int16_t> work = std::vector<int16_t>(kSamples);
+  Audio() {
+    std::size_t read = 0;
+    if (const char* name = std::getenv("ONDUL_FX_BENCH_INPUT")) {
+      if (std::FILE* f = std::fopen(name, "rb")) {
+        read = std::fread(input.data(), sizeof(int16_t), kSamples, f);
+        std::fclose(f);
+      }
+    }
+    for (std::size_t i = read; i < kSamples; ++i)
+      input[i] = static_cast<int16_t>(12000 * std::sin(i * 0.0627) + (i * 7919) % 4001 - 2000);
+    for (std::size_t i = 0; i < kSamples; ++i)
+      other[i] = static_cast<int16_t>(16000 * std::sin(i * 0.0213));
+  }
+};
+
+Audio& Samples() {
+  static Audio audio;
+  return audio;
+}
+
+// Runs an in-place pass on a fresh copy of the input each iteration.
+template <typename Pass>
+void InPlace(benchmark::State& state, Pass pass) {
+  Audio& a = Samples();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(a.work.data(), a.input.data(), kSamples * sizeof(int16_t));
+    state.ResumeTiming();
+    pass(std::span<int16_t>(a.work));
+    benchmark::DoNotOptimize(a.work.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
+}
+
+std::vector<Tap> ReverbTaps() {  // 256 reflections over about 0.2 s, decaying
+  std::vector<Tap> taps;
+  for (int i = 1; i <= 256; ++i)
+    taps.push_back({37 * i + 11 * (i % 7), (i % 2 ? 0.05 : -0.05) * std::pow(0.985, i)});
+  return taps;
+}
+
+void BM_FilterBand(benchmark::State& s) {
+  const Resonator z = DesignResonator(1000, 100);
+  InPlace(s, [&](std::span<int16_t> x) { FilterBand(x, z, 1.0); });
+}
+void BM_FilterHigh(benchmark::State& s) {
+  InPlace(s, [](std::span<int16_t> x) { FilterHigh(x, 1000, 1.0); });
+}
+void BM_FilterLow(benchmark::State& s) {
+  InPlace(s, [](std::span<int16_t> x) { FilterLow(x, 1000, 1.0); });
+}
+void BM_Eco(benchmark::State& s) {  // 1000 ms
+  InPlace(s, [](std::span<int16_t> x) { ApplyEcho(x, 44100, 0.3); });
+}
+void BM_Dyn(benchmark::State& s) {
+  InPlace(s, [](std::span<int16_t> x) { ApplyDynamics(x, 0.5); });
+}
+void BM_Avg(benchmark::State& s) {
+  InPlace(s, [](std::span<int16_t> x) { benchmark::DoNotOptimize(MeasureMeans(x)); });
+}
+void BM_AvgShift(benchmark::State& s) {
+  InPlace(s, [](std::span<int16_t> x) {
+    ShiftSamples(x, OffsetToTarget(MeasureMeans(x).signed_mean, 0.0));
+  });
+}
+void BM_Conv(benchmark::State& s) {
+  Audio& a = Samples();
+  InPlace(s, [&](std::span<int16_t> x) { MultiplySpans(x.data(), a.other.data(), x.size()); });
+}
+
+void BM_Reverb256(benchmark::State& s) {
+  const std::vector<Tap> taps = ReverbTaps();
+  InPlace(s, [&](std::span<int16_t> x) { ApplyReverb(x, taps); });
+}
+
+// Taps a hundred times as loud: nearly every chunk wraps and takes the exact path.
+void BM_Reverb256Wrapping(benchmark::State& s) {
+  std::vector<Tap> taps = ReverbTaps();
+  for (Tap& t : taps) t.amplitude *= 100;
+  InPlace(s, [&](std::span<int16_t> x) { ApplyReverb(x, taps); });
+}
+
+// The same 256 products summed in double, a block of outputs at a time, with
+// no conversion between taps: the floor under any exact reverb. Compiled for
+// the same instructions as the reverb's own fast path where it has one.
+inline __attribute__((always_inline)) void MultiplyAddsBody(std::span<int16_t> x,
+                                                            const std::vector<Tap>& taps) {
+  constexpr std::size_t kBlock = 1024;
+  double v[kBlock];
+  for (std::size_t end = x.size(); end > 0;) {
+    const std::size_t start = end > kBlock ? end - kBlock : 0, count = end - start;
+    for (std::size_t j = 0; j < count; ++j) v[j] = x[start + j];
+    for (std::size_t t = taps.size(); t-- > 0;) {
+      const std::size_t d = static_cast<std::size_t>(taps[t].delay);
+      const std::size_t first = d > start ? d - start : 0;
+      if (first >= count) continue;
+      const int16_t* src = x.data() + (start + first - d);
+      const double amplitude = taps[t].amplitude;
+      for (std::size_t j = first; j < count; ++j) v[j] += amplitude * src[j - first];
+    }
+    for (std::size_t j = 0; j < count; ++j) x[start + j] = static_cast<int16_t>(static_cast<int32_t>(v[j]));
+    end = start;
+  }
+}
+
+void MultiplyAdds(std::span<int16_t> x, const std::vector<Tap>& taps) { MultiplyAddsBody(x, taps); }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) void MultiplyAddsAvx2(std::span<int16_t> x,
+                                                           const std::vector<Tap>& taps) {
+  MultiplyAddsBody(x, taps);
+}
+#endif
+
+void BM_MultiplyAdds256(benchmark::State& s) {
+  const std::vector<Tap> taps = ReverbTaps();
+  auto pass = &MultiplyAdds;
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) pass = &MultiplyAddsAvx2;
+#endif
+  InPlace(s, [&](std::span<int16_t> x) { pass(x, taps); });
+}
+
+BENCHMARK(BM_FilterBand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterHigh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterLow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Eco)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dyn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Avg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AvgShift)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Conv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reverb256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reverb256Wrapping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplyAdds256)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
