@@ -15,6 +15,11 @@ bool IsDirectory(std::FILE* file) {
 
 }  // namespace
 
+bool ReadTracPointers(const Args& args, unsigned function_number, TracPointers* tracs) {
+  return ReadPointerArg(args, 1, function_number, &tracs->left) &&
+         (!tracs->stereo || ReadPointerArg(args, 2, function_number, &tracs->right));
+}
+
 std::FILE* OpenNamedFile(const Args& args, const char* mode, unsigned function_number) {
   std::string name;
   std::FILE* file = ReadFileName(args, 0, &name) ? std::fopen(name.c_str(), mode) : nullptr;

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 #include "rexx/call.h"
+#include "trac/wav_tracs.h"
 
 namespace ondul::wav {
 
@@ -20,6 +20,10 @@ enum class FileStatus : unsigned {
   kHeaderNotWritten = 104,
   kTracRefused = kRefused,  // the call is refused and answers nothing
 };
+
+// Reads arguments 1 and, for stereo, 2 as SamplePointers; false after
+// ErrorCode 4 was reported.
+bool ReadTracPointers(const Args& args, unsigned function_number, TracPointers* tracs);
 
 // Opens the file named by argument 0 in the given mode ("rb" or "wb"). A
 // name with a zero byte inside, a directory and a failed open are all

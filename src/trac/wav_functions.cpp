@@ -22,10 +22,9 @@ unsigned ReadCall(const Args& args, Result& result, bool stereo) {
   if (!(stereo ? args.count_in(3, 6) : args.count_in(2, 5))) return Refuse(fn, 1);
   wav::ReadRequest request;
   request.function_number = fn;
-  request.stereo = stereo;
+  request.tracs.stereo = stereo;
   request.frame_limit = kDefaultFrameLimit;
-  if (!ReadPointerArg(args, 1, fn, &request.left)) return kRefused;
-  if (stereo && !ReadPointerArg(args, 2, fn, &request.right)) return kRefused;
+  if (!wav::ReadTracPointers(args, fn, &request.tracs)) return kRefused;
 
   const unsigned type_index = stereo ? 3 : 2;
   const unsigned offset_index = type_index + 1;
@@ -55,9 +54,8 @@ unsigned WriteCall(const Args& args, Result& result, bool stereo) {
   if (args.count() != length_index + 1) return Refuse(fn, 1);
   wav::WriteRequest request;
   request.function_number = fn;
-  request.stereo = stereo;
-  if (!ReadPointerArg(args, 1, fn, &request.left)) return kRefused;
-  if (stereo && !ReadPointerArg(args, 2, fn, &request.right)) return kRefused;
+  request.tracs.stereo = stereo;
+  if (!wav::ReadTracPointers(args, fn, &request.tracs)) return kRefused;
   // A negative length is refused like 0, before the file is touched.
   if (!ReadLengthArg(args, length_index, fn, 8, &request.frames)) return kRefused;
 

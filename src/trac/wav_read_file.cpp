@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "rexx/report.h"
-#include "trac/check_trac.h"
 
 namespace ondul::wav {
 namespace {
@@ -32,14 +31,9 @@ FileStatus ReadWavFile(std::FILE* file, const ReadRequest& request) {
   if (request.offset && *request.offset >= 0) std::fseek(file, *request.offset, SEEK_SET);
 
   // Each trac must hold the whole data chunk, whatever the offset and limit.
-  const uint32_t frames = FramesInData(header, request.stereo);
-  const Run left = CheckTrac(request.left, TracCount(frames), fn);
-  if (!left) return FileStatus::kTracRefused;
-  Run right;
-  if (request.stereo && !(right = CheckTrac(request.right, TracCount(frames), fn)))
-    return FileStatus::kTracRefused;
-
-  const FrameTargets targets{left.first, request.stereo ? right.first : nullptr};
+  const uint32_t frames = FramesInData(header, request.tracs.stereo);
+  const FrameTargets targets = CheckTracs(request.tracs, TracCount(frames), fn);
+  if (targets.left == nullptr) return FileStatus::kTracRefused;
   if (ReadFrames(file, Bits(header), std::min(frames, request.frame_limit), targets, request.mode) ==
       FramesOutcome::kBadResolution) {
     ReportError(fn, 16);

@@ -8,14 +8,13 @@
 
 #include "trac/wav_file.h"
 #include "trac/wav_reader.h"
+#include "trac/wav_tracs.h"
 
 namespace ondul::wav {
 
 struct ReadRequest {
   unsigned function_number = 0;
-  bool stereo = false;
-  int32_t left = 0;   // SamplePointer of the left (or only) trac
-  int32_t right = 0;  // SamplePointer of the right trac; stereo only
+  TracPointers tracs;
   Mode mode = Mode::kOverwrite;
   std::optional<int32_t> offset;  // byte position from the start of the file
   uint32_t frame_limit = 0;       // the most frames to read

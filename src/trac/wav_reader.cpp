@@ -1,11 +1,9 @@
 #include "trac/wav_reader.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 
 #include "trac/sample.h"
-#include "trac/wav_block.h"
 
 namespace ondul::wav {
 namespace {
@@ -55,12 +53,13 @@ FramesOutcome ReadFrames(std::FILE* file, int bits, uint32_t frames, FrameTarget
   const bool stereo = targets.right != nullptr;
   const std::size_t frame_bytes = SampleBytes(bits) * (stereo ? 2 : 1);
   const StoreFn store = PickStore(bits, stereo, mode);
-  const auto block = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+  const std::size_t block_bytes = BlockBytesFor(frames, frame_bytes);
+  const auto block = std::make_unique_for_overwrite<uint8_t[]>(block_bytes);
   int16_t* out[2] = {targets.left, targets.right};
   uint32_t remaining = frames;
   while (remaining > 0) {
     // Whole frames only, so that a short read always means the stream ended.
-    const std::size_t want = std::min<std::size_t>(kBlockBytes / frame_bytes, remaining) * frame_bytes;
+    const std::size_t want = BlockBytesFor(remaining, frame_bytes);
     const std::size_t got = std::fread(block.get(), 1, want, file);
     if (got == 0) break;
     if (store == nullptr) return FramesOutcome::kBadResolution;

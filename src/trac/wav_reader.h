@@ -4,18 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "trac/wav_block.h"
 #include "trac/wave_header.h"
 
 namespace ondul::wav {
 
 enum class Mode { kOverwrite, kMix };
-
-// Where the frames go: sample i of each trac receives frame i. A mono read
-// has no right trac.
-struct FrameTargets {
-  int16_t* left = nullptr;
-  int16_t* right = nullptr;
-};
 
 enum class FramesOutcome { kRead, kBadResolution };
 

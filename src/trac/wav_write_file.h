@@ -6,14 +6,13 @@
 #include <cstdio>
 
 #include "trac/wav_file.h"
+#include "trac/wav_tracs.h"
 
 namespace ondul::wav {
 
 struct WriteRequest {
   unsigned function_number = 0;
-  bool stereo = false;
-  int32_t left = 0;   // SamplePointer of the left (or only) trac
-  int32_t right = 0;  // SamplePointer of the right trac; stereo only
+  TracPointers tracs;
   int32_t frames = 0;  // at least 1
 };
 

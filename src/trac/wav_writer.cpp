@@ -1,37 +1,44 @@
 #include "trac/wav_writer.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <memory>
 
-#include "trac/wav_block.h"
 
 namespace ondul::wav {
 namespace {
 
-void PutSample(uint8_t* out, int16_t s) {
+// A sample as the two bytes of the file, low byte first, in the host's
+// 16-bit unit (so that whole blocks are built without byte-by-byte stores).
+uint16_t FileOrder(int16_t s) {
   const auto u = static_cast<uint16_t>(s);
-  out[0] = static_cast<uint8_t>(u);
-  out[1] = static_cast<uint8_t>(u >> 8);
+  if constexpr (std::endian::native == std::endian::little) return u;
+  return static_cast<uint16_t>(u << 8 | u >> 8);
 }
 
 }  // namespace
 
-void WriteFrames(std::FILE* file, const int16_t* left, const int16_t* right, uint32_t frames) {
+void WriteFrames(std::FILE* file, FrameTargets tracs, uint32_t frames) {
+  const int16_t* const left = tracs.left;
+  const int16_t* const right = tracs.right;
   const std::size_t channels = right != nullptr ? 2 : 1;
   const std::size_t frame_bytes = 2 * channels;
-  const auto block = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
-  for (std::size_t done = 0; done < frames;) {
-    const std::size_t count = std::min<std::size_t>(kBlockBytes / frame_bytes, frames - done);
-    uint8_t* out = block.get();
-    for (std::size_t i = done; i < done + count; ++i, out += frame_bytes) {
-      PutSample(out, left[i]);
-      if (right != nullptr) PutSample(out + 2, right[i]);
+  const auto block = std::make_unique_for_overwrite<uint16_t[]>(BlockBytesFor(frames, frame_bytes) / 2);
+  uint16_t* const out = block.get();
+  for (uint32_t done = 0; done < frames;) {
+    const std::size_t count = BlockBytesFor(frames - done, frame_bytes) / frame_bytes;
+    if (right != nullptr) {
+      for (std::size_t i = 0; i < count; ++i) {
+        out[2 * i] = FileOrder(left[done + i]);
+        out[2 * i + 1] = FileOrder(right[done + i]);
+      }
+    } else {
+      for (std::size_t i = 0; i < count; ++i) out[i] = FileOrder(left[done + i]);
     }
     // The file is incomplete after a failed write whatever follows; the close
     // reports it.
-    if (std::fwrite(block.get(), 1, count * frame_bytes, file) != count * frame_bytes) return;
-    done += count;
+    if (std::fwrite(out, 2, count * channels, file) != count * channels) return;
+    done += static_cast<uint32_t>(count);
   }
 }
 

@@ -36,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto word = [&](std::size_t at) { return static_cast<uint16_t>(data[at] | data[at + 1] << 8); };
 
   ondul::wav::ReadRequest request;
-  request.stereo = (options & 1) != 0;
-  request.function_number = request.stereo ? 6 : 8;
+  request.tracs.stereo = (options & 1) != 0;
+  request.function_number = request.tracs.stereo ? 6 : 8;
   request.mode = (options & 2) != 0 ? ondul::wav::Mode::kMix : ondul::wav::Mode::kOverwrite;
   // Up to a little past the end of the left trac's block (64 + 16384 samples).
-  request.left = tracs.left + word(1) % 16500;
-  request.right = tracs.right;
+  request.tracs.left = tracs.left + word(1) % 16500;
+  request.tracs.right = tracs.right;
   if ((options & 4) != 0) request.offset = static_cast<int16_t>(word(3));
   request.frame_limit = (options & 8) != 0 ? word(5) : uint32_t{1} << 26;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "trac/sample.h"
+#include "trac/wav_block.h"
 
 namespace ondul::wav {
 namespace {
@@ -74,20 +75,22 @@ TEST(ReadFrames, MixAddsWithWrapAround) {
   EXPECT_EQ(trac, (Samples{-25536, 32767, -25536, 32767}));
 }
 
-// The reading as the format defines it, one byte at a time: the oracle for
-// the block reading.
-void ReadByteAtATime(std::FILE* file, int bits, uint32_t frames, int16_t* left, int16_t* right,
+// The reading as the format defines it, one byte at a time (here from the
+// bytes themselves): the oracle for the block reading.
+void ReadByteAtATime(const Bytes& data, int bits, uint32_t frames, int16_t* left, int16_t* right,
                      Mode mode) {
+  std::size_t next = 0;
+  const auto byte = [&] { return next < data.size() ? int{data[next++]} : EOF; };
   const int sample_bytes = bits == 8 ? 1 : 2;
   int16_t* const out[2] = {left, right};
   for (uint32_t i = 0; i < frames; ++i) {
-    const int first = std::fgetc(file);
+    const int first = byte();
     if (first == EOF) return;
     bool cut = false;
     for (int c = 0; c < (right != nullptr ? 2 : 1); ++c) {
       int b[2] = {first, 0};
       for (int j = (c == 0 ? 1 : 0); j < sample_bytes; ++j) {
-        b[j] = std::fgetc(file);
+        b[j] = byte();
         if (b[j] == EOF) b[j] = 0xFF, cut = true;
       }
       const int16_t s = sample_bytes == 1 ? static_cast<int16_t>(b[0] * 128)
@@ -100,20 +103,22 @@ void ReadByteAtATime(std::FILE* file, int bits, uint32_t frames, int16_t* left, 
 
 TEST(ReadFrames, BlocksGiveWhatSingleBytesGive) {
   std::mt19937 random(42);
-  for (std::size_t size : {0, 1, 3, 65535, 65536, 65537, 3 * 65536 + 2, 200001}) {
+  constexpr std::size_t kBlock = kBlockBytes;
+  for (std::size_t size : {std::size_t{0}, std::size_t{3}, kBlock - 1, kBlock, kBlock + 1,
+                           2 * kBlock + 3}) {
     Bytes data(size);
     for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+    Samples before(size + 2);
+    for (int16_t& s : before) s = static_cast<int16_t>(random());
+    Stream in(data);
     for (int bits : {8, 16})
       for (bool stereo : {false, true})
-        for (uint32_t frames : {uint32_t(size + 1), uint32_t(16385), uint32_t(1)})
+        for (uint32_t frames : {uint32_t(size + 1), uint32_t(kBlock / 2 + 1), uint32_t(1)})
           for (Mode mode : {Mode::kOverwrite, Mode::kMix}) {
-            Samples l(size + 2), r(size + 2);
-            for (int16_t& s : l) s = static_cast<int16_t>(random());
-            for (int16_t& s : r) s = static_cast<int16_t>(random());
-            Samples want_l = l, want_r = r;
-            Stream a(data), b(data);
-            ReadFrames(a.file, bits, frames, {l.data(), stereo ? r.data() : nullptr}, mode);
-            ReadByteAtATime(b.file, bits, frames, want_l.data(), stereo ? want_r.data() : nullptr,
+            Samples l = before, r = before, want_l = before, want_r = before;
+            std::rewind(in.file);
+            ReadFrames(in.file, bits, frames, {l.data(), stereo ? r.data() : nullptr}, mode);
+            ReadByteAtATime(data, bits, frames, want_l.data(), stereo ? want_r.data() : nullptr,
                             mode);
             const auto where = testing::Message() << size << " bytes, " << bits << " bits, "
                                                   << (stereo ? "stereo" : "mono") << ", at most "

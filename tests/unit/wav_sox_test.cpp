@@ -113,7 +113,6 @@ TEST_F(SoxInterop, ReadsWhatSoxDecodes) {
     int channels;
     const char* signal;
   };
-  // Long enough to cross several of the reader's blocks.
   const Case cases[] = {
       {"-r 44100 -c 2 -b 16", 2, "whitenoise pinknoise"},
       {"-r 44100 -c 1 -b 16", 1, "whitenoise"},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/capture.h"
+#include "trac/wav_block.h"
 #include "trac/wav_write_file.h"
 
 namespace ondul::wav {
@@ -20,7 +21,7 @@ std::vector<uint8_t> Contents(std::FILE* file) {
 
 TEST(WriteFrames, InterleavesLowByteFirstAcrossBlocks) {
   // More frames than one block holds, in both layouts.
-  const uint32_t n = 40000;
+  const uint32_t n = kBlockBytes / 2 + 1;
   std::vector<int16_t> left(n), right(n);
   for (uint32_t i = 0; i < n; ++i) {
     left[i] = static_cast<int16_t>(i * 7919);
@@ -28,7 +29,7 @@ TEST(WriteFrames, InterleavesLowByteFirstAcrossBlocks) {
   }
   for (bool stereo : {true, false}) {
     std::FILE* file = std::tmpfile();
-    WriteFrames(file, left.data(), stereo ? right.data() : nullptr, n);
+    WriteFrames(file, {left.data(), stereo ? right.data() : nullptr}, n);
     std::vector<uint8_t> want;
     auto put = [&](int16_t s) {
       want.push_back(static_cast<uint8_t>(s & 0xFF));
@@ -48,7 +49,7 @@ TEST(WriteWavFile, HeaderThatCannotBeWrittenIsReportedBeforeTheTracs) {
   ASSERT_NE(read_only, nullptr);
   WriteRequest request;
   request.function_number = 9;
-  request.left = 12;  // no trac: the check is never reached
+  request.tracs.left = 12;  // no trac: the check is never reached
   request.frames = 10;
   FileStatus status = FileStatus::kDone;
   const std::string printed = test::CaptureStdout([&] { status = WriteWavFile(read_only, request); });
