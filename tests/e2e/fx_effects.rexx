@@ -34,6 +34,9 @@ call run 'WavEco(p, 3, 1, 9.5)', 3
 call run 'WavEco(p, 3, 1, -9.5)', 3
 call run 'WavEco(p, 3, 1, nan)', 3
 call run 'WavEco(p, 3, 1, none)', 3
+say '-- the whole block, slack included'
+call 'fill' p, 1000
+call run 'WavEco(p, 16400, 16398, 2)', 1, p + 16398
 say '-- the order of the checks'
 call run 'WavEco(p, 3, 1)'
 call run 'WavEco(x, 0, 0, 10)'
@@ -65,6 +68,9 @@ call 'fill' p, 32767, 16384, 8192, 4096
 call run 'WavConv(p, p + 1, 3)', 4
 call 'fill' p, 32767, 16384, 8192, 4096
 call run 'WavConv(p + 1, p, 3)', 4
+say '-- the whole blocks, slack included'
+call run 'WavConv(p, q, 16400)', 1, p + 16398
+call run 'WavConv(q + 16398, p + 16398, 2)', 1, q + 16398
 say '-- the order of the checks'
 call run 'WavConv(p, q)'
 call run 'WavConv(x, y, 0)'

@@ -79,6 +79,8 @@ call run 'WavFilterLow(p, , 1000, 1)'
 call run 'WavFilterBand(, 5, 1000, 100, 1)'
 call run 'WavFilterBand(p, 18385, 1000, 100, 1)'
 call run 'WavFilterHigh(p, 18384, 1000, 0)'
+call run 'WavFilterBand(p, 18384, 1000, 100, 1)'
+call run 'WavFilterLow(p, 18384, 1000, -1)'
 call run 'WavFilterLow(p + 2000, 16385, 1000, 0)'
 exit
 

@@ -22,6 +22,10 @@ call run 'WavAvg(p, 3, 2)', 3
 call run 'WavAvg(p, 3, 1e6)', 3
 call run 'WavAvg(p, 3, words)', 3
 call run 'WavAvg(p, 3, )', 3
+say '-- the whole block, slack included'
+call run 'WavAvg(p + 16399, 1, 0.5)'
+call run 'WavAvg(p + 16399, 1)'
+call run 'WavAvg(p, 16400)'
 say '-- the order of the checks'
 call run 'WavAvg(p)'
 call run 'WavAvg(p, 3, 0.5, 1)'
@@ -48,6 +52,8 @@ call 'fill' p, 16000, -16000
 call run 'WavDyn(p, 2, 9)', 2
 call run 'WavDyn(p, 2, 9.5)', 2
 call run 'WavDyn(p, 2, nan)', 2
+say '-- the whole block, slack included'
+call run 'WavDyn(p, 16400, 0.5)', 1, p + 16398
 say '-- the order of the checks: the trac before the factor'
 call run 'WavDyn(p, 2)'
 call run 'WavDyn(x, 0, 0)'

@@ -62,6 +62,13 @@ drop a.1
 d.1 = copies(1, 257)
 call run 'WavReverb(p, 3, "d", "a")'
 
+say '-- the whole block, slack included: 16 + 16384 samples'
+call taps '16400 1', '1 0.5', '0 1', '16399 -1'
+call 'fill' p, 1000, 0
+call 'fill' p + 16397, 1000
+call run 'WavReverb(p, 16400, "d", "a")', 2
+say '    the last but one (WavPeek reads two):' 'show'(p + 16398, 1)
+
 say '-- the order of the checks'
 call taps '1 1'
 call run 'WavReverb(p, 3, "d")'
