@@ -55,7 +55,6 @@ unsigned ReadStem(StemCursor* cursor, float* value) {
     return answer.flags;
   }
   if (answer.flags != 0) return answer.flags;
-  cursor->value_length = answer.length;
   cursor->value[answer.length] = '\0';
   *value = ReadSingle(cursor->value);
   return 0;

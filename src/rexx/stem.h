@@ -22,7 +22,6 @@ inline constexpr int32_t kStemMaxValues = 256;
 struct StemCursor {
   char name[kStemNameField] = {};
   char value[kStemValueField + 1] = {};  // + the zero the number conversion needs
-  std::size_t value_length = 0;
   int32_t base_length = 0;  // characters of the stem name, its dot included
   int32_t index = 0;
   bool usable = false;  // false: the name cannot be a variable name here
