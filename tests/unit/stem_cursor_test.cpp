@@ -1,4 +1,4 @@
-// The stem cursor and ReadStem against the specified pool of the test host.
+// The stem cursor and ReadStem against the map-based pool of the test host.
 // Scripts under the real interpreter cover the reading convention itself.
 #include <cmath>
 #include <string>
