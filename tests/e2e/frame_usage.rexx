@@ -1,0 +1,28 @@
+/* Every function refuses a wrong argument list with its usage lines. Nine
+   arguments are more than any function takes. */
+call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'
+call WavLoadFuncs
+names = 'WavAllocTrac WavDropTrac WavQueryFile WavReadStereo WavWriteStereo',
+        'WavReadMono WavWriteMono WavCopyTrac WavSinOsc WavWhiteNoiseOsc',
+        'WavPinkNoiseOsc WavMute WavTestOsc WavFilterBand WavFilterHigh',
+        'WavFilterLow WavReverb WavRevert WavEco WavPeek WavPoke WavPeak',
+        'WavSeek WavDyn WavAvg WavConv'
+do i = 1 to words(names)
+  call try word(names, i)'(1, 2, 3, 4, 5, 6, 7, 8, 9)'
+end
+/* The diagnostic entry has no usage text: its block ends without a newline. */
+call try 'WavTest()'
+say
+/* Not part of this release: never registered. */
+call try 'WavAnalyze(1, 2, 3)'
+exit
+
+try: procedure
+  parse arg expr
+  signal on syntax name refused
+  interpret 'r =' expr
+  say expr '->' r
+  return
+refused:
+  say expr '-> refused, error' rc
+  return
