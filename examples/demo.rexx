@@ -1,17 +1,38 @@
-/* Ondul demo: load the package, make a trac, put a few samples in it,
-   measure them, and release everything again. */
+/* Ondul demo: two seconds of stereo made, processed, written to a WAV file,
+   read back and measured. Run it from a folder where it may write demo.wav. */
 call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'
 call WavLoadFuncs
 
-p = WavAllocTrac(44100)
-say 'one second of silence at SamplePointer' p
+n = 88200                                   /* two seconds at 44100 Hz */
+l = WavAllocTrac(n)
+r = WavAllocTrac(n)
 
-/* SamplePointers move along a trac by plain addition. */
-if RxFuncQuery('WavPoke') = 0 then do
-  call WavPoke p, 0.5
-  call WavPoke p + 1, -0.25
-  say 'samples 0 and 1:' WavPeek(p) WavPeek(p + 1)
-end
+/* Left: an A at 440 Hz. Right: a quiet pink noise, band-filtered around
+   1 kHz, with the tone mixed in at a third of its level. */
+call WavSinOsc l, n, 440, 0.5
+call WavPinkNoiseOsc r, n, 0.02
+call WavAvg r, n, 0                         /* remove the noise's DC offset */
+call WavFilterBand r, n, 1000, 200, 1
+call WavCopyTrac l, r, n, 0.33, 0.33, 'LIN', 'MIX'
+/* A one-second fade-out at the end of both channels. */
+call WavCopyTrac l + 44100, l + 44100, 44100, 1, 0, 'LIN'
+call WavCopyTrac r + 44100, r + 44100, 44100, 1, 0, 'LIN'
+say 'peaks: left' WavPeak(l, n) 'right' WavPeak(r, n)
 
-say 'released' WavDropTrac(p)
+say 'write:' WavWriteStereo('demo.wav', l, r, n)
+parse value WavQueryFile('demo.wav') with channels rate bits frames
+say 'demo.wav:' channels 'channels,' rate 'Hz,' bits 'bits,' frames 'frames'
+
+/* Read it back into two new tracs: the same samples come out. */
+l2 = WavAllocTrac(frames)
+r2 = WavAllocTrac(frames)
+say 'read:' WavReadStereo('demo.wav', l2, r2)
+call WavCopyTrac l, l2, n, 1, 1, 'COST', 'INV_MIX'   /* l2 = l2 - l */
+call WavCopyTrac r, r2, n, 1, 1, 'COST', 'INV_MIX'
+say 'difference after the round trip:' WavPeak(l2, n) WavPeak(r2, n)
+
+call WavDropTrac l
+call WavDropTrac r
+call WavDropTrac l2
+call WavDropTrac r2
 call WavDropFuncs
