@@ -84,36 +84,11 @@ exit
 run: procedure expose s d w
   parse arg expr, at
   if at = '' then at = 'd'
-  signal on syntax name refused
-  interpret 'r =' expr
-  say expr '->' r
-  signal shown
-refused:
-  say expr '-> refused' rc
-shown:
-  interpret 'p =' at
-  say '   ' at':' dump(p, 6)
+  call try expr, 's', s, 'd', d, 'w', w
+  say '   ' at':' show(value(at), 6)
   return
 
 /* The next draw of the shared generator, through one sample of white noise. */
 noise: procedure expose w
   call WavWhiteNoiseOsc w, 1, 1
   return WavPeek(w)
-
-/* Sets samples from p on to the given values (-32767 to 32767). */
-fill: procedure
-  parse arg p
-  do i = 2 to arg()
-    v = arg(i)
-    if abs(v) < 32767 then v = v + sign(v) / 2  /* clear of truncation */
-    call WavPoke p + i - 2, v / 32767
-  end
-  return
-
-dump: procedure
-  parse arg p, n
-  out = WavPeek(p)
-  do i = 1 to n - 1
-    out = out WavPeek(p + i)
-  end
-  return out

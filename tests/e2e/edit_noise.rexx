@@ -15,17 +15,17 @@ call WavLoadFuncs
 p = WavAllocTrac(100)
 select
   when case = 'white 1' then do
-    call show 'WavWhiteNoiseOsc(p, 3, 1)', 3
-    call show 'WavWhiteNoiseOsc(p, 3, 1)', 3
-    call show 'WavWhiteNoiseOsc(p, 2, 0)', 2
-    call show 'WavWhiteNoiseOsc(p, 1, 1)', 1
+    call draws 'WavWhiteNoiseOsc(p, 3, 1)', 3
+    call draws 'WavWhiteNoiseOsc(p, 3, 1)', 3
+    call draws 'WavWhiteNoiseOsc(p, 2, 0)', 2
+    call draws 'WavWhiteNoiseOsc(p, 1, 1)', 1
   end
-  when case = 'white 0.5' then call show 'WavWhiteNoiseOsc(p, 6, 0.5)', 6
+  when case = 'white 0.5' then call draws 'WavWhiteNoiseOsc(p, 6, 0.5)', 6
   when case = 'pink 1' then do
     /* The mean builds up past full scale: the 20th sample wraps. Each
        call starts its filter from zero. */
-    call show 'WavPinkNoiseOsc(p, 20, 1)', 20
-    call show 'WavPinkNoiseOsc(p, 1, 1)', 1
+    call draws 'WavPinkNoiseOsc(p, 20, 1)', 20
+    call draws 'WavPinkNoiseOsc(p, 1, 1)', 1
   end
   otherwise do
     /* The checks in order; a refused call takes no draw. */
@@ -42,7 +42,7 @@ select
       call try f'(12, 1, 1)'
       call try f'(p, 16485, 1)'
     end
-    call show 'WavWhiteNoiseOsc(p, 1, 1)', 1
+    call draws 'WavWhiteNoiseOsc(p, 1, 1)', 1
   end
 end
 exit
@@ -54,22 +54,13 @@ fresh: procedure
   address system 'regina "'me'"' arg(1)
   return
 
-show: procedure expose p
+/* Says the call, its answer and the n samples it wrote. */
+draws: procedure expose p
   parse arg expr, n
   interpret 'r =' expr
-  out = ''
-  do i = 0 to n - 1
-    out = out WavPeek(p + i)
-  end
-  say expr '->' r ':'out
+  say expr '->' r ':' show(p, n)
   return
 
+/* The shared TRY, with this script's trac p. */
 try: procedure expose p
-  parse arg expr
-  signal on syntax name refused
-  interpret 'r =' expr
-  say expr '->' r
-  return
-refused:
-  say expr '-> refused' rc
-  return
+  return 'TRY'(arg(1), 'p', p)

@@ -73,18 +73,13 @@ call try 'WavTest("abc", 0)'
 call try 'WavTest(p)'
 exit
 
-try: procedure expose p last minus1
-  parse arg expr
-  signal on syntax name refused
-  interpret 'r =' expr
-  say expr '->' r
-  return
-refused:
-  say expr '-> refused' rc
-  return
+/* The shared TRY, with this script's p and last. */
+try: procedure expose p last
+  return 'TRY'(arg(1), 'p', p, 'last', last)
 
-/* Sets samples from p on to the given values. WavPoke reaches -32767 at
-   most: -32768 is -32767 with the -1 of minus1 mixed in. */
+/* Sets samples from p on to the given values, as the shared FILL does, but
+   for -32768 too: WavPoke reaches -32767 at most, and -32768 is -32767 with
+   the -1 of minus1 mixed in. */
 fill: procedure expose minus1
   parse arg p
   do i = 2 to arg()

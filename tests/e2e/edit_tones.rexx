@@ -19,11 +19,11 @@ call tone 'WavSinOsc(p, 100, 441, 1)', 151, 147
 call tone 'WavSinOsc(p, 100, 441, 0)', 151, 147
 call tone 'WavSinOsc(p + 44100 + 16380, 4, 11025, 1)', 0
 call WavCopyTrac p + 44100 + 16380, t, 4
-say 'the last four samples:' dump(t, 4)
+say 'the last four samples:' show(t, 4)
 
 say '-- a 1 Hz tone in a trac of 0 samples stops at its last sample'
-call fill t, 16384
-call fill u, 1
+call mark t, 16384
+call mark u, 1
 call try 'WavSinOsc(t, 1, 1, 1)'
 call WavCopyTrac t + 16383, p, 1
 say 'last sample' WavPeek(p)', next trac' WavPeek(u)
@@ -35,13 +35,13 @@ say 'samples 0 to 349:' WavPeak(p, 350)', 350:' WavPeek(p + 350)', 44099:' WavPe
 say '-- the sweep'
 call tone 'WavTestOsc(p, 1, 1)', 139, 136
 call tone 'WavTestOsc(p, 7, 1)', 15
-call fill p, 44100
+call mark p, 44100
 call try 'WavTestOsc(p, 44100, 1)'
-say 'at 43671:' dump(p + 43671, 3) '... 44099:' WavPeek(p + 44099)
+say 'at 43671:' show(p + 43671, 3) '... 44099:' WavPeek(p + 44099)
 say 'largest' WavPeak(p, 43673) '(31999 / 32767)'
 
 say '-- refusals, in the order of the checks; nothing is written'
-call fill p, 4
+call mark p, 4
 call try 'WavSinOsc(p, 4, 1000)'
 call try 'WavSinOsc(p, 4, 1000, 1, "D", 1)'
 call try 'WavSinOsc("abc", 0, 0, 2)'
@@ -62,7 +62,7 @@ call try 'WavTestOsc(p, -1, 2)'
 call try 'WavTestOsc(p, 4, 2)'
 call try 'WavTestOsc(12, 4, 1)'
 call try 'WavTestOsc(p, 60485, 1)'
-say 'untouched:' dump(p, 4)
+say 'untouched:' show(p, 4)
 exit
 
 /* Fills the trac with the marker, writes a tone, and shows the samples
@@ -70,33 +70,19 @@ exit
 tone: procedure expose p marker
   parse arg expr, count, first
   if first = '' then first = 0
-  call fill p, count
+  call mark p, count
   call try expr
-  if count > first then say '   ' first':' dump(p + first, count - first)
+  if count > first then say '   ' first':' show(p + first, count - first)
   return
 
-try: procedure expose p t u
-  parse arg expr
-  signal on syntax name refused
-  interpret 'r =' expr
-  say expr '->' r
-  return
-refused:
-  say expr '-> refused' rc
-  return
+/* The shared TRY, with this script's tracs p and t. */
+try: procedure expose p t
+  return 'TRY'(arg(1), 'p', p, 't', t)
 
 /* The marker in the first n samples of a trac: poked once, then spread by
    an overlapping copy, which repeats its first sample. */
-fill: procedure expose marker
+mark: procedure expose marker
   parse arg at, n
   call WavPoke at, (marker + 0.5) / 32767
   if n > 1 then call WavCopyTrac at, at + 1, n - 1
   return
-
-dump: procedure
-  parse arg p, n
-  out = WavPeek(p)
-  do i = 1 to n - 1
-    out = out WavPeek(p + i)
-  end
-  return out

@@ -15,13 +15,3 @@ call WavLoadFuncs
 call try 'WavDropTrac('p')'
 call WavDropFuncs
 exit
-
-try: procedure
-  parse arg expr
-  signal on syntax name refused
-  interpret 'r =' expr
-  say expr '->' r
-  return
-refused:
-  say expr '-> refused, error' rc
-  return

@@ -16,13 +16,3 @@ say
 /* Not part of this release: never registered. */
 call try 'WavAnalyze(1, 2, 3)'
 exit
-
-try: procedure
-  parse arg expr
-  signal on syntax name refused
-  interpret 'r =' expr
-  say expr '->' r
-  return
-refused:
-  say expr '-> refused, error' rc
-  return

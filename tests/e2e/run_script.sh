@@ -11,7 +11,12 @@ trap 'rm -rf "$work"' EXIT
 export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 # An unknown function name must raise error 43, not run as a shell command.
 export REGINA_OPTIONS=NOEXT_COMMANDS_AS_FUNCS
-export ONDUL_TESTDATA=$(cd "$(dirname "$script")" && pwd)/data
+here=$(cd "$(dirname "$script")" && pwd)
+export ONDUL_TESTDATA=$here/data
+# The helpers the scripts share, one external routine a file. Regina looks a
+# routine up under its name as called: an unquoted name is in capitals, and
+# so are the file names (TRY.rexx for call try).
+export REGINA_MACROS=$here/lib
 if [ "$sanitized" = ON ]; then
   # The interpreter is not built with the sanitizers: preload their runtimes.
   export LD_PRELOAD="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"

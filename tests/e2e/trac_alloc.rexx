@@ -28,6 +28,8 @@ call try 'WavDropTrac(big)'
 call try 'WavAllocTrac(999999999)'
 exit
 
+/* Not the shared TRY: this one evaluates under the script's own NUMERIC
+   DIGITS (an external routine starts from 9), with big and top at hand. */
 try: procedure expose big top
   parse arg expr
   signal on syntax name refused
@@ -35,5 +37,5 @@ try: procedure expose big top
   say expr '->' r
   return
 refused:
-  say expr '-> refused, error' rc
+  say expr '-> refused' rc
   return

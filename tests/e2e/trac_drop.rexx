@@ -27,13 +27,3 @@ call try 'WavDropTrac()'
 call try 'WavDropTrac(1, 2)'
 call WavDropFuncs
 exit
-
-try: procedure
-  parse arg expr
-  signal on syntax name refused
-  interpret 'r =' expr
-  say expr '->' r
-  return
-refused:
-  say expr '-> refused, error' rc
-  return

@@ -1,5 +1,4 @@
 /* WavQueryFile: the four numbers of the header, NOWAV, and the failures. */
-numeric digits 12
 call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'
 call WavLoadFuncs
 
@@ -53,30 +52,3 @@ say 'name of' length(long) 'characters:' WavQueryFile(long)
 call try "WavQueryFile()"
 call try "WavQueryFile('stereo.wav', 1)"
 exit
-
-put: procedure
-  parse arg name, bytes
-  call stream name, 'c', 'open write replace'
-  call charout name, bytes
-  call stream name, 'c', 'close'
-  return
-
-header: procedure
-  parse arg channels, rate, bits, size
-  align = channels * (bits % 8)
-  return 'RIFF' || le4(size + 36) || 'WAVE' || 'fmt ' || le4(16) || le2(1) ||,
-         le2(channels) || le4(rate) || le4(rate * align) || le2(align) || le2(bits) ||,
-         'data' || le4(size)
-
-le2: return reverse(d2c(arg(1), 2))
-le4: return reverse(d2c(arg(1), 4))
-
-try: procedure
-  parse arg expr
-  signal on syntax name refused
-  interpret 'r =' expr
-  say expr '->' r
-  return
-refused:
-  say expr '-> refused' rc
-  return

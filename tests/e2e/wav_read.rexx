@@ -1,6 +1,5 @@
 /* WavReadStereo and WavReadMono: conversion, MIX, offset, length, trac
    check and failures, on small files written byte by byte. */
-numeric digits 12
 call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'
 call WavLoadFuncs
 l = WavAllocTrac(4)
@@ -8,7 +7,7 @@ r = WavAllocTrac(4)
 
 /* Four 16-bit stereo frames (left, right). */
 frames = '1 -1  20000 -32768  32767 300  -2 12345'
-call put 's16.wav', header(2, 16, 16) || words16(frames)
+call put 's16.wav', header(2, 44100, 16, 16) || words16(frames)
 
 say '-- overwrite, then MIX with wrap-around; keywords are case-sensitive prefixes'
 modes = 'NOMIX MIXED mix MIX NOMIX ADD'
@@ -18,24 +17,24 @@ do m = 1 to words(modes)
 end
 
 say '-- 8-bit bytes times 128, not re-centred'
-call put 'u8.wav', header(1, 8, 3) || '0080FF'x
+call put 'u8.wav', header(1, 44100, 8, 3) || '0080FF'x
 say WavReadMono('u8.wav', l)':' samples(l, 3)
-call put 'u8s.wav', header(2, 8, 4) || '00017F80'x
+call put 'u8s.wav', header(2, 44100, 8, 4) || '00017F80'x
 say WavReadStereo('u8s.wav', l, r)':' samples(l, 2) '|' samples(r, 2)
 
 say '-- the layout is the caller''s: stereo data read mono, mono data read stereo'
 say WavReadMono('s16.wav', l)':' samples(l, 4)
-call put 'm16.wav', header(1, 16, 8) || words16('10 20 30 40')
+call put 'm16.wav', header(1, 44100, 16, 8) || words16('10 20 30 40')
 say WavReadStereo('m16.wav', l, r)':' samples(l, 2) '|' samples(r, 2)
 
 say '-- a file one byte short: the missing high byte reads as FF'
-call put 'cut.wav', left(header(2, 16, 16) || words16(frames), 59)
+call put 'cut.wav', left(header(2, 44100, 16, 16) || words16(frames), 59)
 say WavReadStereo('cut.wav', l, r)':' samples(l, 4) '|' samples(r, 4)
-call put 'cut1.wav', header(2, 16, 8) || '0102030405'x
+call put 'cut1.wav', header(2, 44100, 16, 8) || '0102030405'x
 say WavReadStereo('cut1.wav', l, r)':' samples(l, 2) '|' samples(r, 2)
 
 say '-- offset in bytes from the start of the file'
-call put 'marks.wav', header(2, 16, 16) || words16('9 8 9 8 9 8 9 8')
+call put 'marks.wav', header(2, 44100, 16, 16) || words16('9 8 9 8 9 8 9 8')
 call try "WavReadStereo('s16.wav', "l", "r", 'NOMIX', 0)"
 call try "WavReadStereo('s16.wav', "l", "r", 'NOMIX', 'abc')"
 call WavReadStereo 'marks.wav', l, r
@@ -52,7 +51,7 @@ ramp = ''
 do i = 1 to 150
   ramp = ramp || le2(i)
 end
-call put 'ramp.wav', header(1, 16, 300) || ramp
+call put 'ramp.wav', header(1, 44100, 16, 300) || ramp
 lengths = '100 -5 none'
 do k = 1 to words(lengths)
   length = word(lengths, k)
@@ -66,29 +65,29 @@ call try "WavReadMono('ramp.wav', "l", 'MIX', 44, 0)"
 call try "WavReadMono('ramp.wav', "l", 'MIX', 44, 'xyz')"
 
 say '-- the trac check asks about sample F-1, whatever the offset and length'
-call put 'big.wav', header(1, 16, 40000) || words16('7 8')
+call put 'big.wav', header(1, 44100, 16, 40000) || words16('7 8')
 short = WavAllocTrac(3615)
 fits = WavAllocTrac(3616)
 call try "WavReadMono('big.wav', "short", , 46, 1)"
 call try "WavReadMono('big.wav', "fits", , 46, 1)"
 say samples(fits, 2)
-call put 'top.wav', header(2, 16, 2147483648) || words16(frames)
+call put 'top.wav', header(2, 44100, 16, 2147483648) || words16(frames)
 call try "WavReadStereo('top.wav', "fits", "fits")"
 call try "WavReadStereo('s16.wav', "l", 12)"
 call try "WavReadStereo('s16.wav', "l", '')"
 
 say '-- resolutions other than 8 and 16 bits'
 call WavReadStereo 's16.wav', l, r
-call put 'd24.wav', header(2, 24, 6) || '010203040506'x
+call put 'd24.wav', header(2, 44100, 24, 6) || '010203040506'x
 say WavReadStereo('d24.wav', l, r)':' samples(l, 4) '|' samples(r, 4)
-call put 'e24.wav', header(2, 24, 0)
+call put 'e24.wav', header(2, 44100, 24, 0)
 say WavReadStereo('e24.wav', l, r)':' samples(l, 4) '|' samples(r, 4)
 say WavReadStereo('d24.wav', l, r, , 900)
 
 say '-- files that cannot be read'
-call put 'riff.wav', overlay('RIFX', header(2, 16, 0))
+call put 'riff.wav', overlay('RIFX', header(2, 44100, 16, 0))
 say WavReadStereo('riff.wav', l, r)
-call put 'short.wav', left(header(2, 16, 0), 43)
+call put 'short.wav', left(header(2, 44100, 16, 0), 43)
 say WavReadMono('short.wav', l)
 say WavReadStereo('missing.wav', l, r)
 address system 'mkdir folder.wav'
@@ -128,31 +127,3 @@ words16: procedure
     out = out || le2(word(list, i))
   end
   return out
-
-put: procedure
-  parse arg name, bytes
-  call stream name, 'c', 'open write replace'
-  call charout name, bytes
-  call stream name, 'c', 'close'
-  return
-
-/* A 44-byte header at 44100 Hz: channels, bits, data size. */
-header: procedure
-  parse arg channels, bits, size
-  align = channels * (bits % 8)
-  return 'RIFF' || le4(size + 36) || 'WAVE' || 'fmt ' || le4(16) || le2(1) ||,
-         le2(channels) || le4(44100) || le4(44100 * align) || le2(align) || le2(bits) ||,
-         'data' || le4(size)
-
-le2: return reverse(d2c(arg(1), 2))
-le4: return reverse(d2c(arg(1), 4))
-
-try: procedure
-  parse arg expr
-  signal on syntax name refused
-  interpret 'r =' expr
-  say expr '->' r
-  return
-refused:
-  say expr '-> refused' rc
-  return

@@ -4,7 +4,7 @@ call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'
 call WavLoadFuncs
 l = WavAllocTrac(1000)
 r = WavAllocTrac(1000)
-call put 'lr.wav', header(2, 8) || '3412CDAB0180FF7F'x
+call put 'lr.wav', header(2, 44100, 16, 8) || '3412CDAB0180FF7F'x
 call WavReadStereo 'lr.wav', l, r
 
 say '-- one stereo frame: a 48-byte file, left sample first, low byte first'
@@ -45,31 +45,3 @@ say WavWriteMono('cut.wav' || '00'x || 'x', l, 10)
 say 'cut.wav exists:' (stream('cut.wav', 'c', 'query exists') \= '')
 say WavWriteMono('', l, 10)
 exit
-
-put: procedure
-  parse arg name, bytes
-  call stream name, 'c', 'open write replace'
-  call charout name, bytes
-  call stream name, 'c', 'close'
-  return
-
-/* A 16-bit header at 44100 Hz: channels, data size. */
-header: procedure
-  parse arg channels, size
-  align = channels * 2
-  return 'RIFF' || le4(size + 36) || 'WAVE' || 'fmt ' || le4(16) || le2(1) ||,
-         le2(channels) || le4(44100) || le4(44100 * align) || le2(align) || le2(16) ||,
-         'data' || le4(size)
-
-le2: return reverse(d2c(arg(1), 2))
-le4: return reverse(d2c(arg(1), 4))
-
-try: procedure
-  parse arg expr
-  signal on syntax name refused
-  interpret 'r =' expr
-  say expr '->' r
-  return
-refused:
-  say expr '-> refused' rc
-  return
