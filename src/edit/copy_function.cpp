@@ -1,6 +1,6 @@
 // WavCopyTrac: copy, mix and envelopes.
 #include "edit/copy_samples.h"
-#include "edit/edit_args.h"
+#include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
@@ -46,9 +46,9 @@ unsigned WavCopyTrac(const Args& args, Result& result) {
   const int32_t n = ReadWhole(args.text(2));
   if (n < 0) return Refuse(kFn, 8);
   edit::CopySettings settings;
-  if (args.given(3) && !edit::ReadRealArg(args, 3, kFn, -9.0, 9.0, 12, &settings.initial))
+  if (args.given(3) && !ReadRealArg(args, 3, kFn, -9.0, 9.0, 12, &settings.initial))
     return kRefused;
-  if (args.given(4) && !edit::ReadRealArg(args, 4, kFn, -9.0, 9.0, 12, &settings.final))
+  if (args.given(4) && !ReadRealArg(args, 4, kFn, -9.0, 9.0, 12, &settings.final))
     return kRefused;
   settings.envelope = ReadEnvelope(args.text(5));
   settings.type = ReadCopyType(args.text(6));
@@ -59,8 +59,7 @@ unsigned WavCopyTrac(const Args& args, Result& result) {
   if (!to) return kRefused;
   if (random) settings.random = &edit::SharedRandom();
   edit::CopySamples(from.first, to.first, n, settings);
-  result.format("%i", 0);
-  return kAccepted;
+  return AnswerZero(result);
 }
 
 }  // namespace ondul::fn

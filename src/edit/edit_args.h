@@ -1,23 +1,11 @@
-// Argument readings shared by the editing and generator functions.
+// Argument readings shared by the generator functions.
 #pragma once
-
-#include <cstdint>
 
 #include "rexx/call.h"
 
 namespace ondul::edit {
 
-// Reads argument index as a real number (atof rules) into *out; a value
-// outside [lo, hi], or NaN, reports code for function_number and gives false.
-bool ReadRealArg(const Args& args, unsigned index, unsigned function_number, double lo, double hi,
-                 unsigned code, double* out);
-
 // The amplitude of the generators: 0 to 1, refused with ErrorCode 14.
 bool ReadAmplitudeArg(const Args& args, unsigned index, unsigned function_number, double* out);
-
-// The pointer (argument 0) and run length (argument 1) that most functions
-// begin with; a length of 0 or below is refused with ErrorCode 8.
-bool ReadPointerAndLength(const Args& args, unsigned function_number, int32_t* pointer,
-                          int32_t* n);
 
 }  // namespace ondul::edit

@@ -1,8 +1,8 @@
 // WavMute and WavRevert.
 #include <span>
 
-#include "edit/edit_args.h"
 #include "edit/mute_revert.h"
+#include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/report.h"
 #include "trac/check_trac.h"
@@ -15,12 +15,11 @@ unsigned EditRun(const Args& args, Result& result, unsigned fn, void (*edit)(std
   if (args.count() != 2) return Refuse(fn, 1);
   int32_t p = 0;
   int32_t n = 0;
-  if (!edit::ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
+  if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
   edit({run.first, static_cast<std::size_t>(n)});
-  result.format("%i", 0);
-  return kAccepted;
+  return AnswerZero(result);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "edit/edit_args.h"
 #include "edit/noise.h"
+#include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/report.h"
 #include "trac/check_trac.h"
@@ -17,13 +18,12 @@ unsigned GenerateNoise(const Args& args, Result& result, unsigned fn,
   int32_t p = 0;
   int32_t n = 0;
   double amplitude = 0;
-  if (!edit::ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
+  if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
   if (!edit::ReadAmplitudeArg(args, 2, fn, &amplitude)) return kRefused;
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
   generate({run.first, static_cast<std::size_t>(n)}, amplitude, edit::SharedRandom());
-  result.format("%i", 0);
-  return kAccepted;
+  return AnswerZero(result);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // WavPeek, WavPoke, WavPeak, WavSeek and WavTest: single samples and probes.
 #include <climits>
 
-#include "edit/edit_args.h"
 #include "edit/probes.h"
+#include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
@@ -16,7 +16,7 @@ constexpr double kFullScale = 32767.0;
 
 // A fraction of full scale, -1 to 1, refused with ErrorCode 2.
 bool ReadFractionArg(const Args& args, unsigned index, unsigned fn, double* out) {
-  return edit::ReadRealArg(args, index, fn, -1.0, 1.0, 2, out);
+  return ReadRealArg(args, index, fn, -1.0, 1.0, 2, out);
 }
 
 }  // namespace
@@ -43,8 +43,7 @@ unsigned WavPoke(const Args& args, Result& result) {
   const Run run = CheckTrac(p, 2, kFn);
   if (!run) return kRefused;
   run.first[0] = ToSample(kFullScale * value);
-  result.format("%i", 0);
-  return kAccepted;
+  return AnswerZero(result);
 }
 
 // The check covers two samples more than the run that is scanned.

@@ -3,6 +3,7 @@
 
 #include "edit/edit_args.h"
 #include "edit/tones.h"
+#include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
@@ -19,16 +20,15 @@ unsigned WavSinOsc(const Args& args, Result& result) {
   int32_t n = 0;
   double frequency = 0;
   double amplitude = 0;
-  if (!edit::ReadPointerAndLength(args, kFn, &p, &n)) return kRefused;
-  if (!edit::ReadRealArg(args, 2, kFn, 1.0, 22050.0, 10, &frequency)) return kRefused;
+  if (!ReadPointerAndLength(args, kFn, &p, &n)) return kRefused;
+  if (!ReadRealArg(args, 2, kFn, 1.0, 22050.0, 10, &frequency)) return kRefused;
   if (!edit::ReadAmplitudeArg(args, 3, kFn, &amplitude)) return kRefused;
   const bool random = MatchesKeyword(args.text(4), "D");
   const Run run = CheckTrac(p, n, kFn);
   if (!run) return kRefused;
   edit::SineTone({run.first, run.room}, n, frequency, amplitude,
                  random ? &edit::SharedRandom() : nullptr);
-  result.format("%i", 0);
-  return kAccepted;
+  return AnswerZero(result);
 }
 
 unsigned WavTestOsc(const Args& args, Result& result) {
@@ -37,13 +37,12 @@ unsigned WavTestOsc(const Args& args, Result& result) {
   int32_t p = 0;
   int32_t n = 0;
   double amplitude = 0;
-  if (!edit::ReadPointerAndLength(args, kFn, &p, &n)) return kRefused;
+  if (!ReadPointerAndLength(args, kFn, &p, &n)) return kRefused;
   if (!edit::ReadAmplitudeArg(args, 2, kFn, &amplitude)) return kRefused;
   const Run run = CheckTrac(p, n, kFn);
   if (!run) return kRefused;
   edit::TestSweep({run.first, run.room}, n, amplitude);
-  result.format("%i", 0);
-  return kAccepted;
+  return AnswerZero(result);
 }
 
 }  // namespace ondul::fn

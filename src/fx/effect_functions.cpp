@@ -3,6 +3,7 @@
 #include "fx/frame.h"
 #include "fx/level.h"
 #include "fx/product.h"
+#include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
@@ -25,7 +26,7 @@ unsigned WavEco(const Args& args, Result& result) {
   const Run run = CheckTrac(p, n, kFn);
   if (!run) return kRefused;
   fx::ApplyEcho(fx::Samples(run, n), static_cast<std::size_t>(delay), amplitude);
-  return fx::AnswerZero(result);
+  return AnswerZero(result);
 }
 
 unsigned WavAvg(const Args& args, Result& result) {
@@ -48,15 +49,14 @@ unsigned WavDyn(const Args& args, Result& result) {
   constexpr unsigned kFn = 27;
   if (args.count() != 3) return Refuse(kFn, 1);
   int32_t p = 0, n = 0;
-  if (!ReadPointerArg(args, 0, kFn, &p)) return kRefused;
-  if (!ReadLengthArg(args, 1, kFn, 8, &n)) return kRefused;
+  if (!ReadPointerAndLength(args, kFn, &p, &n)) return kRefused;
   const Run run = CheckTrac(p, n, kFn);
   if (!run) return kRefused;
   // Compared in single precision: 0.01 itself lies just below 0.01.
   const float dynamics = ReadSingle(args.text(2));
   if (!InRange(dynamics, 0.01, 9.0)) return Refuse(kFn, 2);
   fx::ApplyDynamics(fx::Samples(run, n), dynamics);
-  return fx::AnswerZero(result);
+  return AnswerZero(result);
 }
 
 unsigned WavConv(const Args& args, Result& result) {
@@ -71,7 +71,7 @@ unsigned WavConv(const Args& args, Result& result) {
   const Run second = CheckTrac(q, n, kFn);
   if (!second) return kRefused;
   fx::MultiplySpans(first.first, second.first, static_cast<std::size_t>(n));
-  return fx::AnswerZero(result);
+  return AnswerZero(result);
 }
 
 }  // namespace ondul::fn

@@ -1,6 +1,7 @@
 // WavFilterBand, WavFilterHigh and WavFilterLow.
 #include "fx/filters.h"
 #include "fx/frame.h"
+#include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
@@ -16,8 +17,7 @@ using Section = void (*)(std::span<int16_t>, double, double);
 unsigned FirstOrderFilter(const Args& args, Result& result, unsigned fn, Section section) {
   if (args.count() != 4) return Refuse(fn, 1);
   int32_t p = 0, n = 0;
-  if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
-  if (!ReadLengthArg(args, 1, fn, 8, &n)) return kRefused;
+  if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
   const float limit = ReadSingle(args.text(2));
   if (!InRange(limit, 1.0, kHighestFrequency)) return Refuse(fn, 9);
   const float amplitude = ReadSingle(args.text(3));
@@ -25,7 +25,7 @@ unsigned FirstOrderFilter(const Args& args, Result& result, unsigned fn, Section
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
   section(fx::Samples(run, n), limit, amplitude);
-  return fx::AnswerZero(result);
+  return AnswerZero(result);
 }
 
 }  // namespace
@@ -34,8 +34,7 @@ unsigned WavFilterBand(const Args& args, Result& result) {
   constexpr unsigned kFn = 16;
   if (args.count() != 5) return Refuse(kFn, 1);
   int32_t p = 0, n = 0;
-  if (!ReadPointerArg(args, 0, kFn, &p)) return kRefused;
-  if (!ReadLengthArg(args, 1, kFn, 8, &n)) return kRefused;
+  if (!ReadPointerAndLength(args, kFn, &p, &n)) return kRefused;
   const float centre = ReadSingle(args.text(2));
   if (!InRange(centre, 1.0, kHighestFrequency)) return Refuse(kFn, 9);
   const float width = ReadSingle(args.text(3));
@@ -45,7 +44,7 @@ unsigned WavFilterBand(const Args& args, Result& result) {
   const Run run = CheckTrac(p, n, kFn);
   if (!run) return kRefused;
   fx::FilterBand(fx::Samples(run, n), fx::DesignResonator(centre, width), amplitude);
-  return fx::AnswerZero(result);
+  return AnswerZero(result);
 }
 
 unsigned WavFilterHigh(const Args& args, Result& result) {

@@ -1,6 +1,7 @@
 // WavReverb: taps read from a stem of delays and a stem of amplitudes.
 #include "fx/frame.h"
 #include "fx/reverb.h"
+#include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
@@ -13,8 +14,7 @@ unsigned WavReverb(const Args& args, Result& result) {
   constexpr unsigned kFn = 19;
   if (args.count() != 4) return Refuse(kFn, 1);
   int32_t p = 0, n = 0;
-  if (!ReadPointerArg(args, 0, kFn, &p)) return kRefused;
-  if (!ReadLengthArg(args, 1, kFn, 8, &n)) return kRefused;
+  if (!ReadPointerAndLength(args, kFn, &p, &n)) return kRefused;
   StemCursor delays, amplitudes;
   int32_t delay_count = 0, amplitude_count = 0;
   if (!ReadStemCount(args, 2, kFn, &delays, &delay_count)) return kRefused;
@@ -36,7 +36,7 @@ unsigned WavReverb(const Args& args, Result& result) {
   }
   if (!delays_valid) return Refuse(kFn, 18);
   fx::ApplyReverb(fx::Samples(run, n), {taps, static_cast<std::size_t>(delay_count)});
-  return fx::AnswerZero(result);
+  return AnswerZero(result);
 }
 
 }  // namespace ondul::fn
