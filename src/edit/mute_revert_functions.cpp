@@ -18,7 +18,7 @@ unsigned EditRun(const Args& args, Result& result, unsigned fn, void (*edit)(std
   if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
-  edit({run.first, static_cast<std::size_t>(n)});
+  edit(run.samples(n));
   return AnswerZero(result);
 }
 

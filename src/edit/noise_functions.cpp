@@ -22,7 +22,7 @@ unsigned GenerateNoise(const Args& args, Result& result, unsigned fn,
   if (!edit::ReadAmplitudeArg(args, 2, fn, &amplitude)) return kRefused;
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
-  generate({run.first, static_cast<std::size_t>(n)}, amplitude, edit::SharedRandom());
+  generate(run.samples(n), amplitude, edit::SharedRandom());
   return AnswerZero(result);
 }
 

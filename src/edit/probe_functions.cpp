@@ -57,7 +57,7 @@ unsigned WavPeak(const Args& args, Result& result) {
   const int32_t checked = n > INT32_MAX - 2 ? INT32_MAX : n + 2;  // no trac is that long
   const Run run = CheckTrac(p, checked, kFn);
   if (!run) return kRefused;
-  const int32_t largest = edit::LargestMagnitude({run.first, static_cast<std::size_t>(n)});
+  const int32_t largest = edit::LargestMagnitude(run.samples(n));
   result.format("%f", largest / kFullScale);
   return kAccepted;
 }
@@ -76,7 +76,7 @@ unsigned WavSeek(const Args& args, Result& result) {
   if (!run) return kRefused;
   const int32_t level = TruncToInt32(kFullScale * limit);
   const int32_t position =
-      edit::PositionAfterFirstAbove({run.first, static_cast<std::size_t>(n)}, level);
+      edit::PositionAfterFirstAbove(run.samples(n), level);
   // p + n stays within 32 bits: every trac ends well below the top of the space.
   result.format("%d", p + position);
   return kAccepted;

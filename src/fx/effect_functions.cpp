@@ -1,12 +1,12 @@
 // WavEco, WavAvg, WavDyn and WavConv.
 #include "fx/echo.h"
-#include "fx/frame.h"
 #include "fx/level.h"
 #include "fx/product.h"
 #include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
+#include "trac/check_trac.h"
 
 namespace ondul::fn {
 
@@ -25,7 +25,7 @@ unsigned WavEco(const Args& args, Result& result) {
   if (!InRange(amplitude, -9.0, 9.0)) return Refuse(kFn, 12);
   const Run run = CheckTrac(p, n, kFn);
   if (!run) return kRefused;
-  fx::ApplyEcho(fx::Samples(run, n), static_cast<std::size_t>(delay), amplitude);
+  fx::ApplyEcho(run.samples(n), static_cast<std::size_t>(delay), amplitude);
   return AnswerZero(result);
 }
 
@@ -37,7 +37,7 @@ unsigned WavAvg(const Args& args, Result& result) {
   if (!ReadLengthArg(args, 1, kFn, 2, &n)) return kRefused;
   const Run run = CheckTrac(p, n, kFn);
   if (!run) return kRefused;
-  const auto span = fx::Samples(run, n);
+  const auto span = run.samples(n);
   const fx::Means means = fx::MeasureMeans(span);
   if (args.given(2))
     fx::ShiftSamples(span, fx::OffsetToTarget(means.signed_mean, ReadReal(args.text(2))));
@@ -55,7 +55,7 @@ unsigned WavDyn(const Args& args, Result& result) {
   // Compared in single precision: 0.01 itself lies just below 0.01.
   const float dynamics = ReadSingle(args.text(2));
   if (!InRange(dynamics, 0.01, 9.0)) return Refuse(kFn, 2);
-  fx::ApplyDynamics(fx::Samples(run, n), dynamics);
+  fx::ApplyDynamics(run.samples(n), dynamics);
   return AnswerZero(result);
 }
 

@@ -1,10 +1,10 @@
 // WavFilterBand, WavFilterHigh and WavFilterLow.
 #include "fx/filters.h"
-#include "fx/frame.h"
 #include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
+#include "trac/check_trac.h"
 
 namespace ondul::fn {
 namespace {
@@ -24,7 +24,7 @@ unsigned FirstOrderFilter(const Args& args, Result& result, unsigned fn, Section
   if (!InRange(amplitude, -1.0, 1.0)) return Refuse(fn, 13);
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
-  section(fx::Samples(run, n), limit, amplitude);
+  section(run.samples(n), limit, amplitude);
   return AnswerZero(result);
 }
 
@@ -43,7 +43,7 @@ unsigned WavFilterBand(const Args& args, Result& result) {
   if (!InRange(amplitude, 0.0, 1.0)) return Refuse(kFn, 13);
   const Run run = CheckTrac(p, n, kFn);
   if (!run) return kRefused;
-  fx::FilterBand(fx::Samples(run, n), fx::DesignResonator(centre, width), amplitude);
+  fx::FilterBand(run.samples(n), fx::DesignResonator(centre, width), amplitude);
   return AnswerZero(result);
 }
 

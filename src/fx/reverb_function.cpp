@@ -1,10 +1,10 @@
 // WavReverb: taps read from a stem of delays and a stem of amplitudes.
-#include "fx/frame.h"
 #include "fx/reverb.h"
 #include "rexx/frame.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
+#include "trac/check_trac.h"
 #include "rexx/stem.h"
 #include "trac/sample.h"
 
@@ -35,7 +35,7 @@ unsigned WavReverb(const Args& args, Result& result) {
     if (taps[i - 1].delay < 0 || taps[i - 1].delay > n) delays_valid = false;
   }
   if (!delays_valid) return Refuse(kFn, 18);
-  fx::ApplyReverb(fx::Samples(run, n), {taps, static_cast<std::size_t>(delay_count)});
+  fx::ApplyReverb(run.samples(n), {taps, static_cast<std::size_t>(delay_count)});
   return AnswerZero(result);
 }
 

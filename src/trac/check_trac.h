@@ -1,7 +1,9 @@
 // CheckTrac: the one way a SamplePointer and a count become memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace ondul {
 
@@ -12,6 +14,8 @@ struct Run {
   int16_t* first = nullptr;
   uint32_t room = 0;
   explicit operator bool() const { return first != nullptr; }
+  // The n samples from the first on, for a run CheckTrac accepted for n.
+  std::span<int16_t> samples(int32_t n) const { return {first, static_cast<std::size_t>(n)}; }
 };
 
 // Checks the first and the last sample of a run of count samples at p (for a
