@@ -28,13 +28,16 @@ struct Answer {
   std::string printed;
 };
 
-Answer Call(Function function, const std::vector<std::string>& texts) {
+// A call of the function with this body, through its row of the table.
+Answer Call(Body body, const std::vector<std::string>& texts) {
   std::vector<Arg> args;
   for (const std::string& t : texts) args.push_back({t.c_str(), t.size()});
   const Args call(static_cast<unsigned>(args.size()), args.data());
+  unsigned index = 0;
+  while (index < kFunctionCount && FunctionAt(index).body != body) ++index;
   Result result;
   unsigned code = 0;
-  const std::string printed = test::CaptureStdout([&] { code = function(call, result); });
+  const std::string printed = test::CaptureStdout([&] { code = Dispatch(index, call, result); });
   return {code, result.written() ? result.text() : "", printed};
 }
 
