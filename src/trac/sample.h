@@ -8,8 +8,9 @@
 namespace ondul {
 
 // Every frequency is computed for this rate, whatever rate the material was
-// recorded at.
-inline constexpr double kSampleRate = 44100.0;
+// recorded at; it is also the rate of every file written.
+inline constexpr int32_t kSampleRateInt = 44100;
+inline constexpr double kSampleRate = kSampleRateInt;
 
 // The sample value of an amplitude of 1, as a real and as a whole number
 // (for the products that divide by it in whole numbers).
