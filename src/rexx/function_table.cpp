@@ -7,7 +7,7 @@ namespace ondul {
 namespace {
 
 #define ONDUL_FACTS(NAME, NUMBER, FEWEST, MOST, WRONG_COUNT, REPORT_NAME, USAGE) \
-  FunctionFacts{#NAME, NUMBER, FEWEST, MOST, WrongCount::WRONG_COUNT, REPORT_NAME, USAGE, &fn::NAME},
+  {#NAME, NUMBER, FEWEST, MOST, WrongCount::WRONG_COUNT, REPORT_NAME, USAGE, &fn::NAME},
 const FunctionFacts kTable[kFunctionCount] = {ONDUL_FUNCTION_TABLE(ONDUL_FACTS)};
 #undef ONDUL_FACTS
 

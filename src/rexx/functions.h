@@ -15,7 +15,7 @@ namespace ondul::fn {
 // its own argument count and knew its own number. It is deleted so that a
 // body still written to it fails to build, instead of being passed over as
 // another overload and leaving its row unregistered.
-#define ONDUL_DECLARE(NAME, ...)                                                        \
+#define ONDUL_DECLARE(NAME, ...)                                                                   \
   __attribute__((weak)) unsigned NAME(const Args& args, Result& result, unsigned function_number); \
   unsigned NAME(const Args& args, Result& result) = delete;
 ONDUL_FUNCTION_TABLE(ONDUL_DECLARE)

@@ -15,8 +15,7 @@ const char* FunctionNameText(unsigned function_number) {
 const char* ErrorMessageText(ErrorCode code) {
   switch (code) {
 #define ONDUL_ERROR_CASE(NAME, NUMBER, MESSAGE) \
-  case ErrorCode::NAME:                         \
-    return MESSAGE;
+  case ErrorCode::NAME: return MESSAGE;
     ONDUL_ERROR_CODES(ONDUL_ERROR_CASE)
 #undef ONDUL_ERROR_CASE
   }

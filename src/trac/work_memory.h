@@ -64,7 +64,7 @@ struct BookkeepingAllocator {
 
   T* allocate(std::size_t n) {
     void* p = n <= std::numeric_limits<std::size_t>::max() / sizeof(T) ? TryAllocate(n * sizeof(T))
-                                                                         : nullptr;
+                                                                       : nullptr;
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
