@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace ondul {
 
@@ -34,6 +35,8 @@ std::size_t LiveBytes() noexcept;
 // Test it before use: false when the memory was refused.
 template <class T>
 class WorkArray {
+  static_assert(std::is_trivial_v<T>, "work memory holds plain values, never constructed");
+
  public:
   explicit WorkArray(std::size_t count) noexcept
       : bytes_(count <= std::numeric_limits<std::size_t>::max() / sizeof(T) ? count * sizeof(T)
