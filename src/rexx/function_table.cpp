@@ -1,6 +1,7 @@
 #include "rexx/function_table.h"
 
 #include "rexx/functions.h"
+#include "trac/sample_space.h"
 
 namespace ondul {
 namespace {
@@ -15,6 +16,8 @@ const FunctionEntry& FunctionAt(unsigned index) { return kTable[index]; }
 
 unsigned Dispatch(unsigned index, const Args& args, Result& result) {
   if (index >= kFunctionCount || kTable[index].impl == nullptr) return kRefused;
+  // Every trac the call checks stays alive until it returns.
+  trac::CallLeases leases;
   return kTable[index].impl(args, result);
 }
 
