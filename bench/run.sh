@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and prints every comparison table: WAV
-# files, editors and generators, filters and effects, trac memory.
+# files, editors and generators, filters and effects.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
