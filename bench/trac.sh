@@ -64,7 +64,8 @@ for i in $(seq $runs); do
 done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-column() { awk -v c="$2" '{ print $c }' "$work/$1" | median; }
+fastest() { sort -g | head -n 1; }
+column() { awk -v c="$2" '{ print $c }' "$work/$1" | "${3:-median}"; }
 kernel() {  # tag, benchmark, field (real_time or faults)
   for f in "$work/$1".*.json; do
     jq -r --arg n "BM_$2/real_time" --arg k "$3" '.benchmarks[] | select(.name == $n) | .[$k] // 0' "$f"
@@ -74,7 +75,10 @@ row() {  # label, before ms, before faults, after ms, after faults
   awk -v l="$1" -v bm="$2" -v bf="$3" -v am="$4" -v af="$5" 'BEGIN {
     printf "%-46s %10.2f %9d %10.2f %9d %8.2fx\n", l, bm, bf, am, af, bm / am }'
 }
-e2e_row() { row "$1" "$(column "$2.before" 1)" "$(column "$2.before" 2)" "$(column "$2.after" 1)" "$(column "$2.after" 2)"; }
+e2e_row() {  # label, tag [, median or fastest]
+  row "$1" "$(column "$2.before" 1 "${3:-}")" "$(column "$2.before" 2 "${3:-}")" \
+    "$(column "$2.after" 1 "${3:-}")" "$(column "$2.after" 2 "${3:-}")"
+}
 kernel_row() {
   row "$1" "$(kernel before "$2" real_time)" "$(kernel before "$2" faults)" \
     "$(kernel after "$2" real_time)" "$(kernel after "$2" faults)"
@@ -84,8 +88,14 @@ echo "before: $baseline; after: this build; medians of $runs runs, interleaved"
 printf "%-46s %10s %9s %10s %9s %9s\n" "10-minute trac, 26,460,000 samples" "before ms" "faults" "after ms" "faults" "speed-up"
 e2e_row "end to end: regina, WavAllocTrac+WavMute+Drop" e2e
 e2e_row "end to end: regina, WavLoadFuncs only" load
+e2e_row "end to end, fastest run: alloc+mute+drop" e2e fastest
 kernel_row "kernel: allocate, mute, release" AllocMute
 kernel_row "kernel: allocate, release" Alloc
 kernel_row "kernel: 2,000 allocations+drops, 0 live" Allocations/0
 kernel_row "kernel: 2,000 allocations+drops, 20,000 live" Allocations/20000
 echo "faults: minor page faults of the whole process (end to end) or per iteration (kernel)"
+if [ -e /sys/module/page_reporting ]; then
+  echo "note: this kernel reports free 2 MiB blocks to its hypervisor (free page reporting), which"
+  echo "discards them: a huge page taken from free memory a while after it was freed costs faults"
+  echo "in the host that no guest counter shows, so end-to-end times of mapped tracs vary here"
+fi
