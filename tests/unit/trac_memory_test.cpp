@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -166,9 +167,12 @@ TEST_F(TracMemory, OnlyTheFirstSampleReleasesATrac) {
 
 TEST_F(TracMemory, RefusesWhenTheSpaceIsFull) {
   Alloc(999999999);
-  Alloc(999999999);
+  const int32_t second = Alloc(999999999);
   int32_t p = 0;
   EXPECT_EQ(trac::Allocate(999999999, &p), trac::kRcNoAddressSpace);
+  // The place of a drop is given back when nothing else would fit.
+  Drop(second);
+  EXPECT_EQ(Alloc(999999999), second);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -203,6 +207,35 @@ TEST_F(TracMemory, CheckTracAcceptsOnlyRunsInsideOneBlock) {
             "Ondul: function WavPeek.\n       bad trac\n");
   EXPECT_EQ(test::CaptureStdout([&] { run = CheckTrac(INT32_MAX, INT32_MAX, 7); }),
             "Ondul: function WavWriteStereo.\n       bad trac\n");
+}
+
+// One thread writes whole tracs through leases while another drops them and
+// allocates new ones: every write lands in a block that is still there (the
+// sanitizer build would see it otherwise), and lookups of dropped tracs fail.
+TEST_F(TracMemory, LeasedWritesRaceDrops) {
+  constexpr int kRounds = 2000;
+  std::atomic<int32_t> current{Alloc(100)};
+  live_.clear();
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done.load()) {
+      trac::Location at;
+      trac::Lease lease;
+      if (trac::Acquire(current.load(), &at, &lease))
+        for (uint32_t i = 0; i < at.room; ++i) at.sample[i] = static_cast<int16_t>(i);
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    int32_t next = 0;
+    ASSERT_EQ(trac::Allocate(100, &next), 0);
+    const int32_t old = current.exchange(next);
+    ASSERT_EQ(trac::Release(old), 0);
+    trac::Location at;
+    EXPECT_FALSE(trac::Locate(old, &at));
+  }
+  done = true;
+  writer.join();
+  live_.push_back(current.load());
 }
 
 TEST_F(TracMemory, ThousandsOfTracsFromTwoThreadsAtOnce) {
