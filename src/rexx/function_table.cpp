@@ -2,6 +2,7 @@
 
 #include "rexx/functions.h"
 #include "rexx/report.h"
+#include "trac/sample_space.h"
 
 namespace ondul {
 namespace {
@@ -41,6 +42,8 @@ unsigned Dispatch(unsigned index, const Args& args, Result& result) {
     if (facts.wrong_count == WrongCount::kReturnOne) return 1;
     return Refuse(facts.number, ErrorCode::kInvalidParameter);
   }
+  // Every trac the call checks stays alive until it returns.
+  trac::CallLeases leases;
   return facts.body(args, result, facts.number);
 }
 

@@ -1,13 +1,13 @@
 #include "trac/check_trac.h"
 
 #include "rexx/report.h"
-#include "trac/sample_space.h"
 
 namespace ondul {
 
 Run CheckTrac(int32_t p, int32_t count, unsigned function_number) {
+  Run run;
   trac::Location first;
-  if (!trac::Locate(p, &first)) {
+  if (!trac::Acquire(p, &first, &run.lease)) {
     ReportError(function_number, ErrorCode::kBadTrac);
     return {};
   }
@@ -15,7 +15,9 @@ Run CheckTrac(int32_t p, int32_t count, unsigned function_number) {
     ReportError(function_number, ErrorCode::kInsufficientTracSize);
     return {};
   }
-  return Run{first.sample, first.room};
+  run.first = first.sample;
+  run.room = first.room;
+  return run;
 }
 
 }  // namespace ondul

@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <span>
 
+#include "trac/sample_space.h"
+
 namespace ondul {
 
 // A run of samples that CheckTrac accepted: its first sample and the number
 // of samples from there to the end of the trac's block (slack included).
-// Empty (first == nullptr) when the check failed.
+// Empty (first == nullptr) when the check failed. A run holds a lease on its
+// trac: a drop from another thread while it lives leaves the samples in
+// place until the run, and the call it belongs to, have ended. Move-only.
 struct Run {
   int16_t* first = nullptr;
   uint32_t room = 0;
+  trac::Lease lease;
   explicit operator bool() const { return first != nullptr; }
   // The n samples from the first on, for a run CheckTrac accepted for n.
   std::span<int16_t> samples(int32_t n) const { return {first, static_cast<std::size_t>(n)}; }

@@ -19,8 +19,13 @@ std::atomic<std::size_t>& Limit() {
 
 std::atomic<std::size_t> live_bytes{0};
 
+// malloc(0) may answer null; a block of no bytes is still a block.
+std::size_t AtLeastOne(std::size_t bytes) { return bytes == 0 ? 1 : bytes; }
+
+}  // namespace
+
 // Counts the block in, unless that would pass the limit.
-bool Admit(std::size_t bytes) {
+bool CountIn(std::size_t bytes) noexcept {
   const std::size_t limit = Limit().load(std::memory_order_relaxed);
   std::size_t live = live_bytes.load(std::memory_order_relaxed);
   do {
@@ -29,22 +34,19 @@ bool Admit(std::size_t bytes) {
   return true;
 }
 
-void CountOut(std::size_t bytes) { live_bytes.fetch_sub(bytes, std::memory_order_relaxed); }
-
-// malloc(0) may answer null; a block of no bytes is still a block.
-std::size_t AtLeastOne(std::size_t bytes) { return bytes == 0 ? 1 : bytes; }
-
-}  // namespace
+void CountOut(std::size_t bytes) noexcept {
+  live_bytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
 
 void* TryAllocate(std::size_t bytes) noexcept {
-  if (!Admit(bytes)) return nullptr;
+  if (!CountIn(bytes)) return nullptr;
   void* block = std::malloc(AtLeastOne(bytes));
   if (block == nullptr) CountOut(bytes);
   return block;
 }
 
 void* TryAllocateZeroed(std::size_t bytes) noexcept {
-  if (!Admit(bytes)) return nullptr;
+  if (!CountIn(bytes)) return nullptr;
   void* block = std::calloc(AtLeastOne(bytes), 1);
   if (block == nullptr) CountOut(bytes);
   return block;

@@ -24,6 +24,11 @@ void* TryAllocateZeroed(std::size_t bytes) noexcept;
 // Gives back a block of TryAllocate or TryAllocateZeroed, with its size.
 void Deallocate(void* block, std::size_t bytes) noexcept;
 
+// Counts memory obtained some other way (a mapping) in and out: false when
+// it would pass the limit, and then it must not be obtained.
+bool CountIn(std::size_t bytes) noexcept;
+void CountOut(std::size_t bytes) noexcept;
+
 // The most bytes of the library's memory that may be live at once.
 // Unlimited unless the environment variable ONDUL_TEST_MEMORY_LIMIT gives a
 // number of bytes when the library first allocates, or a test sets it.

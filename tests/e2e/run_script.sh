@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs one REXX script under regina with the library of a build and compares
 # its whole standard output with the expected file beside it (NAME.out).
-# usage: run_script.sh SCRIPT.rexx LIBRARY_DIR [SANITIZED]
+# usage: run_script.sh SCRIPT.rexx LIBRARY_DIR [SANITIZED [HOST]]
+# HOST: a program that runs the script in place of regina (the thread tests).
 set -u
-script=$1 libdir=$2 sanitized=${3:-OFF}
+script=$1 libdir=$2 sanitized=${3:-OFF} host=${4:-regina}
 expected=${script%.rexx}.out
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,7 +17,7 @@ export ONDUL_TESTDATA=$here/data
 # The helpers the scripts share, one external routine a file. Regina looks a
 # routine up under its name as called: an unquoted name is in capitals, and
 # so are the file names (TRY.rexx for call try).
-export REGINA_MACROS=$here/lib
+export REGINA_MACROS=$(cd "$(dirname "$0")" && pwd)/lib
 if [ "$sanitized" = ON ]; then
   # The interpreter is not built with the sanitizers: preload their runtimes.
   export LD_PRELOAD="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"
@@ -42,7 +43,7 @@ if [ -f "$limit_file" ]; then
 fi
 
 cd "$work"
-(ulimit -v "$limit_kib" && exec regina "$script") >"$work/stdout" 2>"$work/stderr"
+(ulimit -v "$limit_kib" && exec "$host" "$script") >"$work/stdout" 2>"$work/stderr"
 status=$?
 if ! cmp -s "$expected" "$work/stdout"; then
   echo "output of $(basename "$script") differs from $(basename "$expected"):"

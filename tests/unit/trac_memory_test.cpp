@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -41,6 +42,7 @@ class TracMemory : public testing::Test {
  protected:
   void TearDown() override {
     for (int32_t p : live_) trac::Release(p);
+    trac::ForgetDrops();
     ASSERT_EQ(trac::LiveCount(), 0u);
   }
   int32_t Alloc(uint32_t n) {
@@ -64,23 +66,93 @@ TEST_F(TracMemory, HandsOutTheLowestFreeRangeFirst) {
   EXPECT_LT(a, b);
   EXPECT_LT(b, c);
   Drop(a);
+  trac::ForgetDrops();
   EXPECT_EQ(Alloc(0), a);      // fits where a was
   EXPECT_GT(Alloc(50000), c);  // does not
 }
 
-TEST_F(TracMemory, BlocksAreZeroFilledAndSeparate) {
+// A dropped range is kept back for the next kQuarantine drops, so that a
+// stale pointer to it is refused; then it is the lowest free range again.
+TEST_F(TracMemory, KeepsTheMostRecentDropsBack) {
+  const int32_t a = Alloc(0);
+  const int32_t b = Alloc(0);
+  Drop(a);
+  const int32_t c = Alloc(0);
+  EXPECT_GT(c, b);
+  trac::Location l;
+  EXPECT_FALSE(trac::Locate(a, &l));
+  for (std::size_t i = 1; i < trac::kQuarantine; ++i) Drop(Alloc(0));
+  EXPECT_GT(Alloc(0), c);  // a is still among the last kQuarantine drops
+  Drop(Alloc(0));          // now it is not
+  EXPECT_EQ(Alloc(0), a);
+}
+
+// The drops kept back are handed out again before any trac goes past the
+// pointer-digits limit.
+TEST_F(TracMemory, ReusesADropRatherThanPassTheDigitsLimit) {
+  const int32_t a = Alloc(0);  // 5 grains of 4096, guard included
+  // Fills the rest of the space below the limit but for 2560 pointers.
+  const int32_t big = Alloc(999890944);
+  trac::Location l;
+  ASSERT_TRUE(trac::Locate(big, &l));
+  EXPECT_EQ(big + int64_t{l.room} + 4096 + 2560, trac::kDigitsLimit);
+  Drop(a);
+  EXPECT_EQ(Alloc(0), a);
+  EXPECT_GT(Alloc(0) + int64_t{trac::kSlackSamples}, trac::kDigitsLimit);  // no other room
+}
+
+// A drop takes the trac out of the space at once, but the block of a trac
+// under lease lives until the lease, or the call that holds it, ends.
+TEST_F(TracMemory, ALeaseKeepsADroppedBlockAlive) {
   const int32_t a = Alloc(100);
-  const int32_t b = Alloc(100);
-  trac::Location la, lb;
-  ASSERT_TRUE(trac::Locate(a, &la));
-  ASSERT_TRUE(trac::Locate(b, &lb));
-  EXPECT_EQ(la.room, 100 + trac::kSlackSamples);
-  for (uint32_t i = 0; i < la.room; ++i) ASSERT_EQ(la.sample[i], 0) << i;
-  la.sample[la.room - 1] = 1;
-  EXPECT_EQ(lb.sample[0], 0);
-  // One past the last sample, and the pointers between the blocks, are no trac.
-  EXPECT_FALSE(trac::Locate(int64_t{a} + la.room, &la));
-  EXPECT_FALSE(trac::Locate(int64_t{b} - 1, &la));
+  trac::Location at;
+  {
+    trac::Lease lease;
+    ASSERT_TRUE(trac::Acquire(a, &at, &lease));
+    Drop(a);
+    EXPECT_FALSE(trac::Locate(a, &at));
+    at.sample[at.room - 1] = 7;  // the sanitizer build watches this
+    EXPECT_EQ(at.sample[at.room - 1], 7);
+  }
+  const int32_t b = Alloc(3000000);  // a mapped block
+  {
+    trac::CallLeases call;
+    {
+      ondul::Run run = CheckTrac(b, 2, 22);
+      ASSERT_TRUE(run);
+      at.sample = run.first;
+      at.room = run.room;
+    }
+    Drop(b);
+    at.sample[at.room - 1] = 7;  // held by the call, not by the run
+    EXPECT_EQ(at.sample[0], 0);
+  }
+  EXPECT_EQ(trac::LiveCount(), 0u);
+}
+
+// Small blocks come from the heap, large ones are mapped: both are zero, of
+// exactly the asked size, and zero again when their place is handed out anew.
+TEST_F(TracMemory, BlocksAreZeroFilledAndSeparate) {
+  for (uint32_t n : {100u, 3000000u}) {
+    SCOPED_TRACE(n);
+    for (int round = 0; round < 2; ++round) {
+      const int32_t a = Alloc(n);
+      const int32_t b = Alloc(n);
+      trac::Location la, lb;
+      ASSERT_TRUE(trac::Locate(a, &la));
+      ASSERT_TRUE(trac::Locate(b, &lb));
+      EXPECT_EQ(la.room, n + trac::kSlackSamples);
+      for (uint32_t i = 0; i < la.room; ++i) ASSERT_EQ(la.sample[i], 0) << i;
+      for (uint32_t i = 0; i < la.room; ++i) la.sample[i] = 1;
+      EXPECT_EQ(lb.sample[0], 0);
+      // One past the last sample, and the pointers between the blocks, are no trac.
+      EXPECT_FALSE(trac::Locate(int64_t{a} + la.room, &la));
+      EXPECT_FALSE(trac::Locate(int64_t{b} - 1, &la));
+      Drop(a);
+      Drop(b);
+      trac::ForgetDrops();
+    }
+  }
 }
 
 TEST_F(TracMemory, OnlyTheFirstSampleReleasesATrac) {
@@ -95,9 +167,12 @@ TEST_F(TracMemory, OnlyTheFirstSampleReleasesATrac) {
 
 TEST_F(TracMemory, RefusesWhenTheSpaceIsFull) {
   Alloc(999999999);
-  Alloc(999999999);
+  const int32_t second = Alloc(999999999);
   int32_t p = 0;
   EXPECT_EQ(trac::Allocate(999999999, &p), trac::kRcNoAddressSpace);
+  // The place of a drop is given back when nothing else would fit.
+  Drop(second);
+  EXPECT_EQ(Alloc(999999999), second);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -132,6 +207,35 @@ TEST_F(TracMemory, CheckTracAcceptsOnlyRunsInsideOneBlock) {
             "Ondul: function WavPeek.\n       bad trac\n");
   EXPECT_EQ(test::CaptureStdout([&] { run = CheckTrac(INT32_MAX, INT32_MAX, 7); }),
             "Ondul: function WavWriteStereo.\n       bad trac\n");
+}
+
+// One thread writes whole tracs through leases while another drops them and
+// allocates new ones: every write lands in a block that is still there (the
+// sanitizer build would see it otherwise), and lookups of dropped tracs fail.
+TEST_F(TracMemory, LeasedWritesRaceDrops) {
+  constexpr int kRounds = 2000;
+  std::atomic<int32_t> current{Alloc(100)};
+  live_.clear();
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done.load()) {
+      trac::Location at;
+      trac::Lease lease;
+      if (trac::Acquire(current.load(), &at, &lease))
+        for (uint32_t i = 0; i < at.room; ++i) at.sample[i] = static_cast<int16_t>(i);
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    int32_t next = 0;
+    ASSERT_EQ(trac::Allocate(100, &next), 0);
+    const int32_t old = current.exchange(next);
+    ASSERT_EQ(trac::Release(old), 0);
+    trac::Location at;
+    EXPECT_FALSE(trac::Locate(old, &at));
+  }
+  done = true;
+  writer.join();
+  live_.push_back(current.load());
 }
 
 TEST_F(TracMemory, ThousandsOfTracsFromTwoThreadsAtOnce) {
