@@ -9,6 +9,8 @@ namespace ondul::test {
 struct TestHost {
   std::set<unsigned> registered;
   std::map<std::string, std::string> variables;
+  // Names a set request is refused for, as the pool refuses invalid names.
+  std::set<std::string> refused_names;
 };
 
 TestHost& Host();
