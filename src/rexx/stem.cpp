@@ -107,10 +107,14 @@ unsigned WriteStemElement(StemCursor* cursor, double value, double position,
     const std::size_t name_length = NameStemElement(cursor);
     answer = host::SetVariable(cursor->name, name_length, text, text_length);
   }
-  if (answer.rc != host::kPoolBadName) return 0;
+  // A new variable is a set like any other. Any other answer (an invalid
+  // name, or the interpreter out of memory) left the element unset.
+  const unsigned failure = answer.rc & ~host::kPoolNewVariable;
+  if (failure == 0) return 0;
   ReportError(function_number, 100);
-  std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(answer.flags));
-  return answer.flags != 0 ? answer.flags : host::kPoolBadName;
+  const unsigned flags = answer.flags != 0 ? answer.flags : failure;
+  std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(flags));
+  return flags;
 }
 
 }  // namespace ondul

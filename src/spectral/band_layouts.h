@@ -14,9 +14,9 @@ enum class BandKind {
 };
 
 struct BandLayout {
-  int number;            // 0 LINEARE, 1 OTTAVE, 2 TERZE, 3 CROMATICA, 4 LOGARITMICA
-  const char* keyword;   // the three characters that select it
-  int32_t n;             // samples analysed, the transform length
+  int number;           // 0 LINEARE, 1 OTTAVE, 2 TERZE, 3 CROMATICA, 4 LOGARITMICA
+  const char* keyword;  // the three characters that select it
+  int32_t n;            // samples analysed, the transform length
   BandKind kind;
   double first_edge;     // Hz, upper edge of the first band
   double edge_exponent;  // the edge grows by 2^edge_exponent per band

@@ -40,7 +40,8 @@ AnalysisStatus WriteElements(const BandLayout& layout, std::span<const double> m
   if (layout.kind == BandKind::kBins) {
     for (std::size_t i = 0; i < m.size(); ++i) {
       ++written;
-      if (!sink.Write(written, m[i] * m[i], static_cast<double>(i))) return AnalysisStatus::kStopped;
+      if (!sink.Write(written, m[i] * m[i], static_cast<double>(i)))
+        return AnalysisStatus::kStopped;
     }
   } else {
     const bool walked = WalkBands(layout, m, [&](const Band& band) {

@@ -25,10 +25,10 @@ class ElementSink {
 
 enum class AnalysisStatus {
   kDone,
-  kNoSineTable,    // the transform's tables could not be obtained
+  kNoSineTable,  // the transform's tables could not be obtained
   kNoBitReversed,
-  kNoWorkMemory,   // the sample buffer or the magnitudes could not be obtained
-  kStopped,        // the sink refused an element; element 0 was not written
+  kNoWorkMemory,  // the sample buffer or the magnitudes could not be obtained
+  kStopped,       // the sink refused an element; element 0 was not written
 };
 
 // Analyses the layout.n samples of block (no window, no scaling):

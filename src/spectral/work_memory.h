@@ -26,8 +26,7 @@ class WorkArray {
  public:
   WorkArray() = default;
   WorkArray(const WorkMemory& memory, std::size_t count)
-      : memory_(memory),
-        data_(static_cast<T*>(memory.obtain(count * sizeof(T)))) {}
+      : memory_(memory), data_(static_cast<T*>(memory.obtain(count * sizeof(T)))) {}
   ~WorkArray() { reset(); }
   WorkArray(const WorkArray&) = delete;
   WorkArray& operator=(const WorkArray&) = delete;

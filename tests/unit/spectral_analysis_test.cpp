@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "rexx/call.h"
+#include "rexx/host.h"
 #include "rexx/stem.h"
 #include "spectral/analyze_into_stem.h"
 #include "spectral/spectrum_analysis.h"
@@ -84,8 +85,8 @@ StemCursor Cursor(const std::string& stem) {
 TEST(AnalyzeIntoStem, MemoryThatCannotBeHadRefusesWith107AndKeepsNothing) {
   const std::string block107 = "Ondul: function WavAnalyze.\n       error in allocmem:\n";
   const std::string expected[] = {"Error allocating memory for Sine table.\n" + block107,
-                                  "Error allocating memory for BitReversed.\n" + block107,
-                                  block107, block107};
+                                  "Error allocating memory for BitReversed.\n" + block107, block107,
+                                  block107};
   const std::vector<int16_t> block(8192, 7);
   for (int budget = 0; budget < 4; ++budget) {
     test::Host().variables.clear();
@@ -111,30 +112,38 @@ TEST(AnalyzeIntoStem, MemoryThatCannotBeHadRefusesWith107AndKeepsNothing) {
   EXPECT_EQ(CountingMemory::outstanding, 0);
 }
 
+// An invalid name, or a pool out of memory, at element 5: elements 1 to 4
+// stay set, element 0 is not set.
 TEST(AnalyzeIntoStem, APoolRefusalStopsTheWritesAndLeavesElementZeroUnset) {
-  test::Host().variables.clear();
-  test::Host().refused_names = {"SPEC.5"};
-  const std::vector<int16_t> block(8192, 0);
-  StemCursor cursor = Cursor("spec");
-  Result result;
-  unsigned rc = 0;
-  const std::string out = test::CaptureStdout(
-      [&] { rc = AnalyzeIntoStem(block, LayoutNumber(1), &cursor, 26, result); });
-  test::Host().refused_names.clear();
-  EXPECT_EQ(rc, kRefused);
-  EXPECT_EQ(out, "Ondul: function WavAnalyze.\n       Error in REXX variable pool interface:\n"
-                 "       RexxVariablePool rc:8\n");
-  EXPECT_STREQ(result.text(), "100");
-  std::map<std::string, std::string> expected;
-  for (const char* name : {"SPEC.1", "SPEC.2", "SPEC.3", "SPEC.4"}) expected[name] = "0.000000";
-  EXPECT_EQ(test::Host().variables, expected);
+  for (const unsigned answer : {host::kPoolBadName, 16u}) {
+    test::Host().variables.clear();
+    test::Host().refused_sets = {{"SPEC.5", answer}};
+    const std::vector<int16_t> block(8192, 0);
+    StemCursor cursor = Cursor("spec");
+    Result result;
+    unsigned rc = 0;
+    const std::string out = test::CaptureStdout(
+        [&] { rc = AnalyzeIntoStem(block, LayoutNumber(1), &cursor, 26, result); });
+    test::Host().refused_sets.clear();
+    EXPECT_EQ(rc, kRefused);
+    EXPECT_EQ(out,
+              "Ondul: function WavAnalyze.\n       Error in REXX variable pool interface:\n"
+              "       RexxVariablePool rc:" +
+                  std::to_string(answer) + "\n");
+    EXPECT_STREQ(result.text(), "100");
+    std::map<std::string, std::string> expected;
+    for (const char* name : {"SPEC.1", "SPEC.2", "SPEC.3", "SPEC.4"}) expected[name] = "0.000000";
+    EXPECT_EQ(test::Host().variables, expected);
+  }
 }
 
 TEST(AnalyzeIntoStem, UnusableStemNamesAreRefusedAsInvalidNames) {
   Result result;
-  const std::string out = test::CaptureStdout([&] { EXPECT_EQ(RefuseUnusableStem(26, result), kRefused); });
-  EXPECT_EQ(out, "Ondul: function WavAnalyze.\n       Error in REXX variable pool interface:\n"
-                 "       RexxVariablePool rc:8\n");
+  const std::string out =
+      test::CaptureStdout([&] { EXPECT_EQ(RefuseUnusableStem(26, result), kRefused); });
+  EXPECT_EQ(out,
+            "Ondul: function WavAnalyze.\n       Error in REXX variable pool interface:\n"
+            "       RexxVariablePool rc:8\n");
   EXPECT_STREQ(result.text(), "100");
   // Five index digits must fit after the name and its dot.
   EXPECT_TRUE(Cursor(std::string(249, 'S')).usable);
@@ -151,9 +160,12 @@ TEST(WriteStemElement, SquareRootAbovePositionZeroAndSixDecimals) {
     double position;
     const char* text;
   };
-  for (const Case& c : {Case{1, 40000.0, 0.0, "40000.000000"}, {2, 40000.0, 1.0, "200.000000"},
-                        {3, 2.0, 20.0, "1.414214"}, {4, 2.0, -1.0, "2.000000"},
-                        {5, 0.0, 7.0, "0.000000"}, {0, 32768.0, 0.0, "32768.000000"}}) {
+  for (const Case& c : {Case{1, 40000.0, 0.0, "40000.000000"},
+                        {2, 40000.0, 1.0, "200.000000"},
+                        {3, 2.0, 20.0, "1.414214"},
+                        {4, 2.0, -1.0, "2.000000"},
+                        {5, 0.0, 7.0, "0.000000"},
+                        {0, 32768.0, 0.0, "32768.000000"}}) {
     StemCursor cursor = Cursor("Spec.");
     cursor.index = c.index;
     EXPECT_EQ(WriteStemElement(&cursor, c.value, c.position, 26), 0u);
