@@ -56,6 +56,28 @@ do i = 1 to words(tones) by 2
       largest(top)
 end
 
+say '-- an impulse of 32767: every bin has the magnitude m = 2 x 32767 / n, so'
+say '   band k (k > 1) shows m x sqrt(its bins): single-bin bands show m itself'
+call WavMute p, 65536
+call WavPoke p, 1
+do i = 2 to words(layouts)
+  band = word(layouts, i)
+  call WavAnalyze p, band, 'spec'
+  m = 2 * 32767 / word('8192 16384 32768 65536', i - 1)
+  single = 0; first = ''
+  do k = 2 to spec.0
+    bins.k = format((spec.k / m) ** 2, , 0)
+    if bins.k = 1 then single = single + 1
+    if k <= 8 then first = first bins.k
+  end
+  say '  ' left(band, 11) 'bins of bands 2 to 8:' left(first, 24) 'single-bin bands:' single
+end
+ones = 0
+do k = 2 to 39
+  ones = ones + (bins.k = 1)
+end
+say '   LOGARITMICA bands 2 to 39 holding one bin:' ones'; band 40 holds' bins.40
+
 say '-- alternating +1000 and -1000 lies wholly in bin n/2, which is not kept'
 do i = 0 to 65535 by 2
   call WavPoke p + i, 1000.5 / 32767
