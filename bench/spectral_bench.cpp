@@ -55,14 +55,14 @@ BENCHMARK(BM_Analyze)->DenseRange(0, kLayoutCount - 1)->Unit(benchmark::kMicrose
 void BM_Transform(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   RealFftPlan plan;
-  if (plan.Prepare(static_cast<int32_t>(n)) != FftPrepareStatus::kReady) {
+  if (plan.FftPrepare(static_cast<int32_t>(n)) != FftPrepareStatus::kReady) {
     state.SkipWithError("no memory for the tables");
     return;
   }
   std::vector<double> buffer(n);
   for (auto _ : state) {
     for (std::size_t i = 0; i < n; ++i) buffer[i] = Block()[i];
-    plan.Transform(buffer.data());
+    plan.FftTransform(buffer.data());
     benchmark::DoNotOptimize(buffer.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));

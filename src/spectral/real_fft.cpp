@@ -21,8 +21,8 @@ const char* FftFailureLine(FftPrepareStatus status) {
   return nullptr;
 }
 
-FftPrepareStatus RealFftPlan::Prepare(int32_t n) {
-  Release();
+FftPrepareStatus RealFftPlan::FftPrepare(int32_t n) {
+  FftRelease();
   const int32_t p = n / 2;
   sine_table_ = WorkArray<double>(memory_, 2 * static_cast<std::size_t>(p));
   if (!sine_table_) return FftPrepareStatus::kNoSineTable;
@@ -48,13 +48,13 @@ FftPrepareStatus RealFftPlan::Prepare(int32_t n) {
   return FftPrepareStatus::kReady;
 }
 
-void RealFftPlan::Release() {
+void RealFftPlan::FftRelease() {
   bit_reversed_.reset();
   sine_table_.reset();
   half_length_ = 0;
 }
 
-void RealFftPlan::Transform(double* x) const {
+void RealFftPlan::FftTransform(double* x) const {
   const int32_t p = half_length_;
   const double* w = sine_table_.data();
   const int32_t* br = bit_reversed_.data();

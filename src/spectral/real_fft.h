@@ -30,7 +30,7 @@ const char* FftFailureLine(FftPrepareStatus status);
 class RealFftPlan {
  public:
   explicit RealFftPlan(const WorkMemory& memory = kHeapMemory) : memory_(memory) {}
-  ~RealFftPlan() { Release(); }
+  ~RealFftPlan() { FftRelease(); }
   RealFftPlan(const RealFftPlan&) = delete;
   RealFftPlan& operator=(const RealFftPlan&) = delete;
 
@@ -38,19 +38,19 @@ class RealFftPlan {
   // table, then the position table, and fills the positions first. Tables of
   // an earlier preparation are released first. On a failure the plan is left
   // unprepared, with whatever was obtained given back.
-  FftPrepareStatus Prepare(int32_t n);
+  FftPrepareStatus FftPrepare(int32_t n);
 
   // Transforms buffer (n doubles, n as prepared) in place. Allocates nothing
   // and cannot fail.
-  void Transform(double* buffer) const;
+  void FftTransform(double* buffer) const;
 
   // Gives the position table back, then the twiddle table; the plan is
   // unprepared (half length 0).
-  void Release();
+  void FftRelease();
 
   // n/2 while prepared, else 0.
   int32_t half_length() const { return half_length_; }
-  // Position of the real part of bin k (0 <= k < n/2) after Transform; the
+  // Position of the real part of bin k (0 <= k < n/2) after FftTransform; the
   // imaginary part is at the next position.
   const int32_t* bit_reversed() const { return bit_reversed_.data(); }
   // Pairs (-sin, -cos) of the twiddle angles 2*pi*i/n, pair g holding the

@@ -23,7 +23,7 @@ void Measure(const RealFftPlan& plan, std::span<const int16_t> block, double* bu
              double* magnitudes) {
   const std::size_t n = block.size();
   for (std::size_t i = 0; i < n; ++i) buffer[i] = block[i];
-  plan.Transform(buffer);
+  plan.FftTransform(buffer);
   const int32_t* position = plan.bit_reversed();
   for (std::size_t i = 0; i < n / 2; ++i) {
     const double re = buffer[position[i]];
@@ -60,7 +60,7 @@ AnalysisStatus AnalyzeSpectrum(std::span<const int16_t> block, const BandLayout&
                                ElementSink& sink, const WorkMemory& memory) {
   const std::size_t n = static_cast<std::size_t>(layout.n);
   RealFftPlan plan(memory);
-  const FftPrepareStatus prepared = plan.Prepare(layout.n);
+  const FftPrepareStatus prepared = plan.FftPrepare(layout.n);
   if (prepared != FftPrepareStatus::kReady) return FromPrepare(prepared);
   WorkArray<double> buffer(memory, n);
   WorkArray<double> magnitudes(memory, n / 2);
@@ -68,7 +68,7 @@ AnalysisStatus AnalyzeSpectrum(std::span<const int16_t> block, const BandLayout&
   Measure(plan, block.first(n), buffer.data(), magnitudes.data());
   // The transform buffer is done with; the stem writes may take long.
   buffer.reset();
-  plan.Release();
+  plan.FftRelease();
   return WriteElements(layout, {magnitudes.data(), n / 2}, sink);
 }
 

@@ -30,17 +30,17 @@ std::pair<double, double> DirectBin(const std::vector<double>& x, std::size_t k)
 
 std::vector<double> Transformed(std::vector<double> x) {
   RealFftPlan plan;
-  EXPECT_EQ(plan.Prepare(static_cast<int32_t>(x.size())), FftPrepareStatus::kReady);
-  plan.Transform(x.data());
+  EXPECT_EQ(plan.FftPrepare(static_cast<int32_t>(x.size())), FftPrepareStatus::kReady);
+  plan.FftTransform(x.data());
   return x;
 }
 
 TEST(RealFft, PositionTableIsTwiceTheBitReversedIndex) {
   RealFftPlan plan;
-  ASSERT_EQ(plan.Prepare(8), FftPrepareStatus::kReady);
+  ASSERT_EQ(plan.FftPrepare(8), FftPrepareStatus::kReady);
   EXPECT_EQ(std::vector<int32_t>(plan.bit_reversed(), plan.bit_reversed() + 4),
             (std::vector<int32_t>{0, 4, 2, 6}));
-  ASSERT_EQ(plan.Prepare(16), FftPrepareStatus::kReady);
+  ASSERT_EQ(plan.FftPrepare(16), FftPrepareStatus::kReady);
   EXPECT_EQ(std::vector<int32_t>(plan.bit_reversed(), plan.bit_reversed() + 8),
             (std::vector<int32_t>{0, 8, 4, 12, 2, 10, 6, 14}));
 }
@@ -54,7 +54,7 @@ TEST(RealFft, TwiddlePairsAreInBitReversedOrder) {
                                    -c8,         -s8,        -s8,        c8};
   for (const int32_t n : {8, 16}) {
     RealFftPlan plan;
-    ASSERT_EQ(plan.Prepare(n), FftPrepareStatus::kReady);
+    ASSERT_EQ(plan.FftPrepare(n), FftPrepareStatus::kReady);
     for (int32_t i = 0; i < n; ++i)
       EXPECT_NEAR(plan.sine_table()[i], n16[i], 1e-15) << "n = " << n << ", position " << i;
   }
@@ -68,7 +68,7 @@ TEST(RealFft, MatchesTheDirectTransformScaledByTwoOverN) {
     for (double& v : x) v = sample(random);
     const std::vector<double> y = Transformed(x);
     RealFftPlan plan;
-    ASSERT_EQ(plan.Prepare(static_cast<int32_t>(n)), FftPrepareStatus::kReady);
+    ASSERT_EQ(plan.FftPrepare(static_cast<int32_t>(n)), FftPrepareStatus::kReady);
     const std::size_t step = n > 1024 ? 4099 : 1;  // a spread of bins for the long one
     for (std::size_t k = 0; k < n / 2; k += step) {
       const auto [re, im] = DirectBin(x, k);
@@ -84,11 +84,11 @@ TEST(RealFft, ConstantCosineSineAndAlternatingInputs) {
   constexpr std::size_t n = 8192;
   constexpr double kTolerance = 1e-9;
   RealFftPlan plan;
-  ASSERT_EQ(plan.Prepare(n), FftPrepareStatus::kReady);
+  ASSERT_EQ(plan.FftPrepare(n), FftPrepareStatus::kReady);
   const int32_t* at = plan.bit_reversed();
 
   std::vector<double> x(n, 100.0);
-  plan.Transform(x.data());
+  plan.FftTransform(x.data());
   EXPECT_NEAR(x[0], 200.0, kTolerance);
   for (std::size_t i = 1; i < n; ++i) ASSERT_NEAR(x[i], 0.0, kTolerance) << "position " << i;
 
@@ -99,8 +99,8 @@ TEST(RealFft, ConstantCosineSineAndAlternatingInputs) {
       c[m] = 1000 * std::cos(a);
       s[m] = 1000 * std::sin(a);
     }
-    plan.Transform(c.data());
-    plan.Transform(s.data());
+    plan.FftTransform(c.data());
+    plan.FftTransform(s.data());
     EXPECT_NEAR(c[at[k]], 1000.0, kTolerance * 1000) << "bin " << k;
     EXPECT_NEAR(c[at[k] + 1], 0.0, kTolerance * 1000) << "bin " << k;
     EXPECT_NEAR(s[at[k]], 0.0, kTolerance * 1000) << "bin " << k;
@@ -115,19 +115,19 @@ TEST(RealFft, ConstantCosineSineAndAlternatingInputs) {
   // Everything is in bin n/2, which is not kept.
   std::vector<double> alternating(n);
   for (std::size_t m = 0; m < n; ++m) alternating[m] = m % 2 ? -1.0 : 1.0;
-  plan.Transform(alternating.data());
+  plan.FftTransform(alternating.data());
   for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(alternating[i], 0.0) << "position " << i;
 }
 
 TEST(RealFft, ReleaseLeavesThePlanUnprepared) {
   RealFftPlan plan;
-  ASSERT_EQ(plan.Prepare(16), FftPrepareStatus::kReady);
+  ASSERT_EQ(plan.FftPrepare(16), FftPrepareStatus::kReady);
   EXPECT_EQ(plan.half_length(), 8);
-  plan.Release();
+  plan.FftRelease();
   EXPECT_EQ(plan.half_length(), 0);
   EXPECT_EQ(plan.sine_table(), nullptr);
   EXPECT_EQ(plan.bit_reversed(), nullptr);
-  plan.Release();  // twice is harmless
+  plan.FftRelease();  // twice is harmless
 }
 
 // Counts what is obtained and given back, and runs out after a budget of
@@ -159,7 +159,7 @@ TEST(RealFft, TablesThatCannotBeHadAreReportedAndNothingIsKept) {
                              "Error allocating memory for BitReversed.\n"}}) {
     CountingMemory::budget = c.budget;
     RealFftPlan plan(CountingMemory::kMemory);
-    EXPECT_EQ(plan.Prepare(65536), c.status);
+    EXPECT_EQ(plan.FftPrepare(65536), c.status);
     EXPECT_STREQ(FftFailureLine(c.status), c.line);
     EXPECT_EQ(plan.half_length(), 0);
     EXPECT_EQ(CountingMemory::outstanding, 0);
@@ -167,7 +167,7 @@ TEST(RealFft, TablesThatCannotBeHadAreReportedAndNothingIsKept) {
   CountingMemory::budget = 2;
   {
     RealFftPlan plan(CountingMemory::kMemory);
-    EXPECT_EQ(plan.Prepare(64), FftPrepareStatus::kReady);
+    EXPECT_EQ(plan.FftPrepare(64), FftPrepareStatus::kReady);
     EXPECT_EQ(CountingMemory::outstanding, 2);
   }
   EXPECT_EQ(CountingMemory::outstanding, 0);  // given back at the end of the scope
@@ -182,8 +182,8 @@ TEST(RealFft, PlansOfTwoThreadsAreIndependent) {
     for (int round = 0; round < 20; ++round) {
       for (std::size_t m = 0; m < n; ++m) x[m] = static_cast<double>((m * 31 + n) % 1000);
       RealFftPlan plan;
-      if (plan.Prepare(static_cast<int32_t>(n)) != FftPrepareStatus::kReady) return;
-      plan.Transform(x.data());
+      if (plan.FftPrepare(static_cast<int32_t>(n)) != FftPrepareStatus::kReady) return;
+      plan.FftTransform(x.data());
     }
     *out = x;
   };
