@@ -7,7 +7,7 @@ scripts/setup.sh
 dir=build/bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DONDUL_TESTS=OFF -DONDUL_BENCH=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null
-for area in wav edit fx trac; do
+for area in wav edit fx trac spectral; do
   echo "== $area"
   bench/$area.sh "$dir"
   echo

@@ -1,5 +1,7 @@
 #include "rexx/stem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -88,6 +90,31 @@ bool ReadStemValues(StemCursor* cursor, int32_t count, unsigned function_number,
   for (int32_t k = 1; k <= count; ++k)
     if (!ReadStemElement(cursor, k, function_number, &values[k - 1])) return false;
   return true;
+}
+
+unsigned WriteStemElement(StemCursor* cursor, double value, double position,
+                          unsigned function_number) {
+  // "%f" of any finite double fits, digits of the largest included.
+  char text[512];
+  const int length =
+      std::snprintf(text, sizeof text, "%f", position > 0 ? std::sqrt(value) : value);
+  const std::size_t text_length =
+      length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof text - 1);
+  host::PoolAnswer answer;
+  if (!cursor->usable) {
+    answer.rc = answer.flags = host::kPoolBadName;
+  } else {
+    const std::size_t name_length = NameStemElement(cursor);
+    answer = host::SetVariable(cursor->name, name_length, text, text_length);
+  }
+  // A new variable is a set like any other. Any other answer (an invalid
+  // name, or the interpreter out of memory) left the element unset.
+  const unsigned failure = answer.rc & ~host::kPoolNewVariable;
+  if (failure == 0) return 0;
+  ReportError(function_number, ErrorCode::kVariablePool);
+  const unsigned flags = answer.flags != 0 ? answer.flags : failure;
+  std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(flags));
+  return flags;
 }
 
 }  // namespace ondul

@@ -64,4 +64,14 @@ bool CheckStemCount(int32_t count, unsigned function_number);
 // Elements 1 to count into values[0 .. count - 1], in order.
 bool ReadStemValues(StemCursor* cursor, int32_t count, unsigned function_number, float* values);
 
+// Sets element cursor->index to a "%f" text: the square root of value when
+// position is above 0, value itself otherwise. Returns 0 when the element
+// was set (a new variable included). When it was not (the name is not a
+// valid variable name, the cursor is unusable, or the pool had no memory):
+// the ErrorCode 100 block for function_number, the line
+// "       RexxVariablePool rc:%i" with the request's flags, and those flags
+// (non-zero) as the answer.
+unsigned WriteStemElement(StemCursor* cursor, double value, double position,
+                          unsigned function_number);
+
 }  // namespace ondul

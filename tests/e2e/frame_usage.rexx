@@ -6,13 +6,11 @@ names = 'WavAllocTrac WavDropTrac WavQueryFile WavReadStereo WavWriteStereo',
         'WavReadMono WavWriteMono WavCopyTrac WavSinOsc WavWhiteNoiseOsc',
         'WavPinkNoiseOsc WavMute WavTestOsc WavFilterBand WavFilterHigh',
         'WavFilterLow WavReverb WavRevert WavEco WavPeek WavPoke WavPeak',
-        'WavSeek WavDyn WavAvg WavConv'
+        'WavSeek WavAnalyze WavDyn WavAvg WavConv'
 do i = 1 to words(names)
   call try word(names, i)'(1, 2, 3, 4, 5, 6, 7, 8, 9)'
 end
 /* The diagnostic entry has no usage text: its block ends without a newline. */
 call try 'WavTest()'
 say
-/* Not part of this release: never registered. */
-call try 'WavAnalyze(1, 2, 3)'
 exit

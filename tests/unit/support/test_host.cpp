@@ -44,7 +44,16 @@ PoolAnswer FetchVariable(const char* name, std::size_t name_length, char* value,
 PoolAnswer SetVariable(const char* name, std::size_t name_length, const char* value,
                        std::size_t value_length) {
   PoolAnswer answer;
-  test::Host().variables[std::string(name, name_length)] = std::string(value, value_length);
+  std::string key(name, name_length);
+  if (key.empty() || (key[0] >= '0' && key[0] <= '9')) {
+    answer.rc = answer.flags = kPoolBadName;
+    return answer;
+  }
+  if (auto refused = test::Host().refused_sets.find(key); refused != test::Host().refused_sets.end()) {
+    answer.rc = answer.flags = refused->second;
+    return answer;
+  }
+  test::Host().variables[key] = std::string(value, value_length);
   return answer;
 }
 

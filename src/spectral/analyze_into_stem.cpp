@@ -1,0 +1,61 @@
+#include "spectral/analyze_into_stem.h"
+
+#include <cstdio>
+
+#include "rexx/host.h"
+#include "rexx/report.h"
+#include "spectral/spectrum_analysis.h"
+
+namespace ondul::spectral {
+namespace {
+
+constexpr ErrorCode kNoMemory = ErrorCode::kWorkMemoryNotAllocated;
+constexpr ErrorCode kPoolError = ErrorCode::kVariablePool;
+
+class StemSink final : public ElementSink {
+ public:
+  StemSink(StemCursor* cursor, unsigned function_number)
+      : cursor_(cursor), function_number_(function_number) {}
+  bool Write(int32_t index, double value, double position) override {
+    cursor_->index = index;
+    return WriteStemElement(cursor_, value, position, function_number_) == 0;
+  }
+
+ private:
+  StemCursor* cursor_;
+  unsigned function_number_;
+};
+
+}  // namespace
+
+unsigned RefuseUnusableStem(unsigned function_number, Result& result) {
+  ReportError(function_number, kPoolError);
+  std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(host::kPoolBadName));
+  result.format("%i", static_cast<int>(kPoolError));
+  return kRefused;
+}
+
+unsigned AnalyzeIntoStem(std::span<const int16_t> block, const BandLayout& layout,
+                         StemCursor* cursor, unsigned function_number, Result& result,
+                         const WorkMemory& memory) {
+  StemSink sink(cursor, function_number);
+  switch (AnalyzeSpectrum(block, layout, sink, memory)) {
+    case AnalysisStatus::kDone:
+      result.format("%f", 0.0);
+      return kAccepted;
+    case AnalysisStatus::kNoSineTable:
+      std::fputs(FftFailureLine(FftPrepareStatus::kNoSineTable), stdout);
+      return Refuse(function_number, kNoMemory);
+    case AnalysisStatus::kNoBitReversed:
+      std::fputs(FftFailureLine(FftPrepareStatus::kNoBitReversed), stdout);
+      return Refuse(function_number, kNoMemory);
+    case AnalysisStatus::kNoWorkMemory:
+      return Refuse(function_number, kNoMemory);
+    case AnalysisStatus::kStopped:
+      break;
+  }
+  result.format("%i", static_cast<int>(kPoolError));
+  return kRefused;
+}
+
+}  // namespace ondul::spectral
