@@ -1,12 +1,13 @@
-#include "trac/wav_reader.h"
+#include "trac/wav_data.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "trac/sample.h"
-#include "trac/wav_block.h"
 
 namespace ondul::wav {
 namespace {
@@ -34,7 +35,7 @@ TEST(ReadFrames, Conversion) {
     Bytes data;
     uint32_t frames;
     Samples left, right;  // the samples written; the rest stay untouched
-    FramesOutcome outcome = FramesOutcome::kRead;
+    DataStatus outcome = DataStatus::kDone;
   };
   const Case cases[] = {
       {"16-bit stereo, low byte first", 16, true, {0x34, 0x12, 0xCD, 0xAB, 0x00, 0x80, 0xFF, 0x7F},
@@ -47,16 +48,16 @@ TEST(ReadFrames, Conversion) {
       {"8-bit stereo frame cut short", 8, true, {10}, 4, {1280}, {32640}},
       {"the limit ends the reading", 16, false, {1, 0, 2, 0, 3, 0}, 2, {1, 2}, {}},
       {"24-bit data stores nothing", 24, true, {1, 2, 3, 4, 5, 6}, 1, {}, {},
-       FramesOutcome::kBadResolution},
+       DataStatus::kBadResolution},
       {"24-bit without data is no error", 24, true, {}, 1, {}, {}},
       {"no frames asked: the first byte is never read", 24, false, {1}, 0, {}, {}},
       {"12-bit, one byte is enough to refuse", 12, false, {1}, 3, {}, {},
-       FramesOutcome::kBadResolution},
+       DataStatus::kBadResolution},
   };
   for (const Case& c : cases) {
     Stream in(c.data);
     Samples left(c.frames + 2, kUntouched), right(c.frames + 2, kUntouched);
-    const FramesOutcome outcome =
+    const DataStatus outcome =
         ReadFrames(in.file, c.bits, c.frames, {left.data(), c.stereo ? right.data() : nullptr},
                    Mode::kOverwrite);
     EXPECT_EQ(outcome, c.outcome) << c.what;
@@ -129,25 +130,105 @@ TEST(ReadFrames, BlocksGiveWhatSingleBytesGive) {
   }
 }
 
-TEST(FramesInData, FrameSizeFollowsTheCallerAndTheResolution) {
-  struct Case {
-    int16_t bits;
-    bool stereo;
-    uint32_t data_size, frames;
-  };
-  const Case cases[] = {
-      {16, true, 7, 1},
-      {16, false, 7, 3},
-      {8, true, 7, 3},
-      {24, true, 8, 2},                     // 2 bytes for every resolution but 8
-      {16, true, 0x80000000u, 0x20000000u},  // the top bit is size, not sign
-      {8, false, UINT32_MAX, UINT32_MAX},
-  };
-  for (const Case& c : cases) {
-    WaveHeader h = MakePcm16Header(1, 0);
-    h.bytes[34] = static_cast<uint8_t>(c.bits);
-    for (int i = 0; i < 4; ++i) h.bytes[40 + i] = static_cast<uint8_t>(c.data_size >> (8 * i));
-    EXPECT_EQ(FramesInData(h, c.stereo), c.frames) << c.bits << " bits, size " << c.data_size;
+std::vector<uint8_t> Contents(std::FILE* file) {
+  std::vector<uint8_t> bytes;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+  return bytes;
+}
+
+TEST(WriteFrames, InterleavesLowByteFirstAcrossBlocks) {
+  // More frames than one block holds, in both layouts.
+  const uint32_t n = kBlockBytes / 2 + 1;
+  std::vector<int16_t> left(n), right(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    left[i] = static_cast<int16_t>(i * 7919);
+    right[i] = static_cast<int16_t>(-static_cast<int32_t>(i) * 104729);
+  }
+  for (bool stereo : {true, false}) {
+    std::FILE* file = std::tmpfile();
+    EXPECT_EQ(WriteFrames(file, {left.data(), stereo ? right.data() : nullptr}, n),
+              DataStatus::kDone);
+    std::vector<uint8_t> want;
+    auto put = [&](int16_t s) {
+      want.push_back(static_cast<uint8_t>(s & 0xFF));
+      want.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+    };
+    for (uint32_t i = 0; i < n; ++i) {
+      put(left[i]);
+      if (stereo) put(right[i]);
+    }
+    EXPECT_EQ(Contents(file), want) << (stereo ? "stereo" : "mono");
+    std::fclose(file);
+  }
+}
+
+// A stream whose reads give `good` bytes of data and then fail with EIO,
+// and whose writes fail once `good` bytes were taken: a disk that breaks
+// in the middle of a file.
+class FailingStream {
+ public:
+  explicit FailingStream(std::size_t good, const char* mode) : good_(good) {
+    file = fopencookie(this, mode, {&Read, &Write, nullptr, nullptr});
+    std::setvbuf(file, nullptr, _IOFBF, 4096);
+  }
+  ~FailingStream() { std::fclose(file); }
+  std::FILE* file;
+
+ private:
+  static ssize_t Read(void* cookie, char* buffer, std::size_t size) {
+    auto* self = static_cast<FailingStream*>(cookie);
+    const std::size_t n = std::min(size, self->good_ - self->at_);
+    if (n == 0) {
+      errno = EIO;
+      return -1;
+    }
+    std::memset(buffer, 0x11, n);
+    self->at_ += n;
+    return static_cast<ssize_t>(n);
+  }
+  static ssize_t Write(void* cookie, const char*, std::size_t size) {
+    auto* self = static_cast<FailingStream*>(cookie);
+    const std::size_t n = std::min(size, self->good_ - self->at_);
+    if (n == 0) {
+      errno = EIO;
+      return -1;
+    }
+    self->at_ += n;
+    return static_cast<ssize_t>(n);
+  }
+  std::size_t good_, at_ = 0;
+};
+
+TEST(ReadFrames, AFailedReadIsNotTheEndOfTheFile) {
+  // Fails in the first block, and after more than one block, in every layout.
+  const uint32_t frames = 3 * kBlockBytes;
+  Samples left(frames, kUntouched), right(frames, kUntouched);
+  for (std::size_t good : {std::size_t{0}, std::size_t{4097}, kBlockBytes + 6})
+    for (int bits : {8, 16})
+      for (bool stereo : {false, true})
+        for (Mode mode : {Mode::kOverwrite, Mode::kMix}) {
+          FailingStream in(good, "r");
+          EXPECT_EQ(ReadFrames(in.file, bits, frames, {left.data(), stereo ? right.data() : nullptr},
+                               mode),
+                    DataStatus::kStreamFailed)
+              << good << " good bytes, " << bits << " bits, " << (stereo ? "stereo" : "mono");
+        }
+  // Unknown resolutions are refused at the first byte; a failed first byte
+  // is a failure, not an empty chunk.
+  FailingStream none(0, "r");
+  EXPECT_EQ(ReadFrames(none.file, 24, 1, {left.data(), nullptr}, Mode::kOverwrite),
+            DataStatus::kStreamFailed);
+}
+
+TEST(WriteFrames, AFailedWriteEndsTheWriting) {
+  const uint32_t frames = kBlockBytes;
+  Samples samples(frames, 1);
+  for (bool stereo : {false, true}) {
+    FailingStream out(kBlockBytes / 2 + 3, "w");
+    EXPECT_EQ(WriteFrames(out.file, {samples.data(), stereo ? samples.data() : nullptr}, frames),
+              DataStatus::kStreamFailed)
+        << (stereo ? "stereo" : "mono");
   }
 }
 
