@@ -65,10 +65,23 @@ StoreFn PickStore(int bits, bool stereo, Mode mode) {
   return nullptr;
 }
 
+// 16-bit mono data over a trac whose samples are in file order: one read
+// from the stream into the trac.
+DataStatus ReadStraight(std::FILE* file, uint32_t frames, int16_t* trac) {
+  auto* const bytes = reinterpret_cast<uint8_t*>(trac);
+  const std::size_t want = std::size_t{frames} * 2;
+  const std::size_t got = std::fread(bytes, 1, want, file);
+  if (got < want && std::ferror(file) != 0) return DataStatus::kStreamFailed;
+  if (got % 2 != 0) bytes[got] = 0xFF;  // the high byte the stream ended before
+  return DataStatus::kDone;
+}
+
 }  // namespace
 
 DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode) {
   const bool stereo = tracs.right != nullptr;
+  if (kSamplesInFileOrder && bits == 16 && !stereo && mode == Mode::kOverwrite)
+    return ReadStraight(file, frames, tracs.left);
   if (frames == 0) return DataStatus::kDone;
   const std::size_t frame_bytes = ReadSampleBytes(bits) * (stereo ? 2 : 1);
   const StoreFn store = PickStore(bits, stereo, mode);
@@ -101,6 +114,10 @@ DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs trac
 DataStatus WriteFrames(std::FILE* file, FromTracs tracs, uint32_t frames) {
   const int16_t* const left = tracs.left;
   const int16_t* const right = tracs.right;
+  // Mono data goes through the block too, where it is only copied: on the
+  // machines measured, the system's copy into the file from a trac that is
+  // not in the cache took 1.3 to 1.5 times as long as a copy into a block
+  // followed by the system's copy from the block, which is in the cache.
   const std::size_t channels = right != nullptr ? 2 : 1;
   Block block(frames, 2 * channels);
   auto* const out = reinterpret_cast<uint16_t*>(block.data());

@@ -28,10 +28,11 @@ enum class DataStatus {
   kStreamFailed,   // a read or write of the stream failed (its error flag is set)
 };
 
-// Data goes through one block of at most this size. A multiple of every frame
-// size (1, 2 and 4 bytes), so that a block holds whole frames. Large enough
-// that the file system's cost per call is small beside the copying (64 KiB
-// blocks made writing half as fast).
+// Data that is not moved straight between file and trac goes through one
+// block of at most this size. A multiple of every frame size (1, 2 and 4
+// bytes), so that a block holds whole frames. Large enough that the file
+// system's cost per call is small beside the copying (64 KiB blocks made
+// writing half as fast).
 inline constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 // Reads at most `frames` frames of `bits`-bit samples from the stream's
@@ -45,13 +46,15 @@ inline constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 // once a first byte exists (no data, no complaint). A failed read answers
 // kStreamFailed, with the frames before it stored.
 //
-// The stream is read in blocks; the result is the same as reading it one byte
-// at a time.
+// The result is the same as reading the stream one byte at a time. 16-bit
+// mono data read over a trac on a little-endian host goes straight from the
+// stream into the trac; every other layout goes through one block.
 DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode);
 
 // Writes `frames` frames of 16-bit samples, low byte first: sample i of the
 // left trac, then (for stereo) sample i of the right one. A failed write ends
-// the writing with kStreamFailed.
+// the writing with kStreamFailed. The data goes through one block, mono
+// included (see WriteFrames for why).
 DataStatus WriteFrames(std::FILE* file, FromTracs tracs, uint32_t frames);
 
 }  // namespace ondul::wav
