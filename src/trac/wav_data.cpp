@@ -114,10 +114,10 @@ DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs trac
 DataStatus WriteFrames(std::FILE* file, FromTracs tracs, uint32_t frames) {
   const int16_t* const left = tracs.left;
   const int16_t* const right = tracs.right;
-  // Mono data goes through the block too, where it is only copied: on the
-  // machines measured, the system's copy into the file from a trac that is
-  // not in the cache took 1.3 to 1.5 times as long as a copy into a block
-  // followed by the system's copy from the block, which is in the cache.
+  // Mono data goes through the block too, where it is only copied: handing
+  // the whole trac to one write measured 1.3 to 1.5 times as long (the
+  // system's copy from memory outside the cache is the slow one), against a
+  // copy into the block followed by the system's copy from the cache.
   const std::size_t channels = right != nullptr ? 2 : 1;
   Block block(frames, 2 * channels);
   auto* const out = reinterpret_cast<uint16_t*>(block.data());
