@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -231,6 +234,44 @@ TEST(WriteFrames, AFailedWriteEndsTheWriting) {
         << (stereo ? "stereo" : "mono");
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The sanitizer's shadow memory needs more address space than this limit.
+TEST(WavDataDeathTest, NoRoomForABlockStillMovesTheData) {
+  auto copy_under_limit = [] {
+    const uint32_t n = 300000;  // 1.2 MB of stereo data: it would take a whole block
+    Bytes data(4 * n);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    Stream in(data);
+    std::FILE* out = std::tmpfile();
+    Samples left(n), right(n), want_l(n), want_r(n);
+    ReadByteAtATime(data, 16, n, want_l.data(), want_r.data(), Mode::kOverwrite);
+    std::fgetc(in.file);  // the streams' own buffers exist before the limit
+    std::rewind(in.file);
+    std::fputc(0, out);
+    std::rewind(out);
+    // Room for the stack to grow a little, none for a block of 1 MiB.
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t room = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{1} << 19);
+    const rlimit limit{room, room};
+    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
+    if (std::malloc(kBlockBytes) != nullptr) std::exit(3);  // the limit must bite
+    const bool read = ReadFrames(in.file, 16, n, {left.data(), right.data()}, Mode::kOverwrite) ==
+                          DataStatus::kDone &&
+                      left == want_l && right == want_r;
+    bool written = WriteFrames(out, {left.data(), right.data()}, n) == DataStatus::kDone;
+    std::rewind(out);  // compared byte by byte: no room for a copy either
+    for (uint8_t b : data) written = written && std::fgetc(out) == b;
+    written = written && std::fgetc(out) == EOF;
+    std::exit(read && written ? 0 : 1);
+  };
+  EXPECT_EXIT(copy_under_limit(), testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace ondul::wav
