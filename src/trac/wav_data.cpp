@@ -66,7 +66,11 @@ StoreFn PickStore(int bits, bool stereo, Mode mode) {
 }
 
 // 16-bit mono data over a trac whose samples are in file order: one read
-// from the stream into the trac.
+// from the stream into the trac. Measured on 10 minutes: 9 against 12 ms
+// through the block when the trac's pages are present; into a trac never
+// touched, whose first-touch page faults then fall inside the system's copy,
+// about a tenth slower end to end than the block. Tracs whose memory comes
+// in huge pages take few such faults.
 DataStatus ReadStraight(std::FILE* file, uint32_t frames, int16_t* trac) {
   auto* const bytes = reinterpret_cast<uint8_t*>(trac);
   const std::size_t want = std::size_t{frames} * 2;
