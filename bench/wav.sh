@@ -8,7 +8,7 @@
 #     cmake -S build/base-src -B build/base -DCMAKE_BUILD_TYPE=Release -DONDUL_TESTS=OFF
 #     cmake --build build/base -j4
 #   Its rows appear as "before". ROUNDS (default 7) sets the rounds. The files
-#   live in a new directory under TMPDIR; TMPDIR=/dev/shm takes the disk out.
+#   live in a new directory under TMPDIR; a TMPDIR on tmpfs takes the disk out.
 #
 # Two tables, each measured in rounds that run every command once in turn
 # (interleaved), with medians over the rounds:

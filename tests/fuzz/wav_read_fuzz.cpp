@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,9 +26,8 @@ struct Setting {
   Setting() {
     ondul::trac::Allocate(64, &left);
     ondul::trac::Allocate(64, &right);
-    const char* dir = std::getenv("TMPDIR");
-    file = std::string(dir != nullptr ? dir : "/tmp") + "/wav_read_fuzz." +
-           std::to_string(::getpid()) + ".wav";
+    file = (std::filesystem::temp_directory_path() /
+            ("wav_read_fuzz." + std::to_string(::getpid()) + ".wav")).string();
   }
   ~Setting() {
     ondul::trac::Release(left);
