@@ -1,49 +1,123 @@
 #!/usr/bin/env bash
-# Reading a 10-minute 16-bit stereo file (26,460,000 frames) into two tracs
-# and writing it back, side by side with "sox in.wav out.wav" and with cp of
-# the same file, all on one file in one directory, with a warm page cache.
-# usage: bench/wav.sh BUILD_DIR   (a Release build with -DONDUL_BENCH=ON)
-# Times are medians of five runs. SoX runs with -D (no dither), so that its
-# copy is a plain copy too.
+# Copying a 10-minute 16-bit WAV file, mono and stereo, through tracs
+# (read, then write), against SoX and cp doing the same copy of the same file.
+# usage: bench/wav.sh BUILD_DIR [BASELINE_BUILD_DIR]
+#   BUILD_DIR: a Release build (its libondul.so is used). BASELINE_BUILD_DIR:
+#   the same for an earlier commit, built in a directory of its own, e.g.
+#     git archive 6a94560 | tar -x -C build/base-src
+#     cmake -S build/base-src -B build/base -DCMAKE_BUILD_TYPE=Release -DONDUL_TESTS=OFF
+#     cmake --build build/base -j4
+#   Its rows appear as "before". ROUNDS (default 7) sets the rounds. The files
+#   live in a new directory under TMPDIR; a TMPDIR on tmpfs takes the disk out.
+#
+# Two tables, each measured in rounds that run every command once in turn
+# (interleaved), with medians over the rounds:
+# - end to end: whole processes, regina running bench/wav_copy.rexx against
+#   "sox -D in.wav out.wav" (no dither: a plain copy too) and "cp in.wav
+#   out.wav"; with the page faults and peak memory of each process. The
+#   regina rows include starting the interpreter and the first touch of new
+#   tracs.
+# - in process: the read and write calls on tracs allocated and touched
+#   before the first round, through the library's own entry points, against
+#   copy_file_range, the copy cp makes, in the same process.
 set -eu
-build=${1:?usage: $0 BUILD_DIR}
-bench=$build/bench/wav_bench
-[ -x "$bench" ] || { echo "no $bench: build with -DONDUL_BENCH=ON" >&2; exit 1; }
-frames=26460000
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:?usage: $0 BUILD_DIR [BASELINE_BUILD_DIR]}
+after=$(cd "$build" && pwd)
+before=""
+[ $# -ge 2 ] && before=$(cd "$2" && pwd)
+rounds=${ROUNDS:-7}
+for dir in "$after" $before; do
+  [ -e "$dir/libondul.so" ] || { echo "no $dir/libondul.so" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The input, made by SoX (not timed).
-sox -D -n -r 44100 -c 2 -b 16 "$work/in.wav" synth 600 whitenoise pinknoise vol 0.5
+c++ -O2 -std=c++20 -o "$work/measure" "$here/measure.cpp"
+c++ -O2 -std=c++20 -o "$work/wav_calls" "$here/wav_calls.cpp" -Wl,--no-as-needed -lregina -ldl
+# The inputs, made by SoX (not timed).
+sox -D -n -r 44100 -c 1 -b 16 "$work/mono.wav" synth 600 whitenoise vol 0.5
+sox -D -n -r 44100 -c 2 -b 16 "$work/stereo.wav" synth 600 whitenoise pinknoise vol 0.5
 
-ONDUL_WAV_BENCH_DIR=$work "$bench" --benchmark_format=json --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true >"$work/ours.json" 2>/dev/null
-ours() {  # median seconds of one benchmark
-  jq -r --arg n "BM_$1/real_time_median" '.benchmarks[] | select(.name == $n) | .real_time / 1e3' \
-    "$work/ours.json"
+commands=(after)
+[ -n "$before" ] && commands+=(before)
+commands+=(sox cp)
+run() {  # command layout: one measurement line
+  local in=$work/$2.wav out=$work/$1-$2.wav
+  case $1 in
+    after) LD_LIBRARY_PATH=$after "$work/measure" regina "$here/wav_copy.rexx" "$in" "$out" ;;
+    before) LD_LIBRARY_PATH=$before "$work/measure" regina "$here/wav_copy.rexx" "$in" "$out" ;;
+    sox) "$work/measure" sox -D "$in" "$out" ;;
+    cp) "$work/measure" cp "$in" "$out" ;;
+  esac
+}
+for round in $(seq "$rounds"); do
+  for layout in mono stereo; do
+    for c in "${commands[@]}"; do
+      echo "$c $layout $(run "$c" "$layout")"
+    done
+  done
+done >"$work/e2e.txt"
+for layout in mono stereo; do
+  for c in after ${before:+before}; do
+    cmp -s "$work/$layout.wav" "$work/$c-$layout.wav" ||
+      { echo "$c: the $layout copy differs from its input" >&2; exit 1; }
+  done
+done
+
+libs=("$after/libondul.so")
+[ -n "$before" ] && libs+=("$before/libondul.so")
+"$work/wav_calls" "$rounds" "$work" "${libs[@]}" >"$work/calls.txt"
+
+median() {  # the median of the numbers on standard input
+  sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+e2e() {  # command layout field(1 seconds, 2 faults, 3 peak KiB): its median
+  awk -v c="$1" -v l="$2" -v f="$3" '$1 == c && $2 == l { print $(2 + f) }' "$work/e2e.txt" | median
+}
+calls() {  # row name: median seconds
+  awk -v n="$1" '{ s = $1; $1 = ""; sub(/^ /, ""); if ($0 == n) print s }' "$work/calls.txt"
+}
+label() {
+  case $1 in
+    after) echo "regina wav_copy.rexx, after" ;;
+    before) echo "regina wav_copy.rexx, before" ;;
+    sox) echo "sox -D in.wav out.wav" ;;
+    cp) echo "cp in.wav out.wav" ;;
+  esac
 }
 
-median_seconds() {  # median wall time of five runs of a command
-  local i start end
-  for i in 1 2 3 4 5; do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    echo "$start $end" | awk '{ print ($2 - $1) / 1e9 }'
-  done | sort -g | sed -n 3p
-}
-sox_s=$(median_seconds sox -D "$work/in.wav" "$work/sox.wav")
-cp_s=$(median_seconds cp "$work/in.wav" "$work/cp.wav")
-cmp -s "$work/in.wav" "$work/out.wav" || { echo "read + write did not give the file back" >&2; exit 1; }
-
-row() {  # operation, seconds
-  awk -v op="$1" -v s="$2" -v n="$frames" -v sox="$sox_s" -v cp="$cp_s" 'BEGIN {
-    printf "%-40s %8.3f %10.1f %9.2fx %9.2fx\n", op, s, n / s / 1e6, s / sox, s / cp }'
-}
-printf "%-40s %8s %10s %10s %10s\n" "10 min 16-bit stereo, 105.8 MB" "seconds" "Mframe/s" "/ sox" "/ cp"
-row "WavReadStereo + WavWriteStereo" "$(ours ReadWriteStereo)"
-row "WavReadStereo" "$(ours ReadStereo)"
-row "WavWriteStereo" "$(ours WriteStereo)"
-row "sox -D in.wav sox.wav" "$sox_s"
-row "cp in.wav cp.wav" "$cp_s"
-echo "targets: read + write faster than the SoX copy (/ sox < 1), and within 2 times of cp (/ cp <= 2)"
+echo "10 minutes at 44100 Hz, 16-bit: mono 52.9 MB, stereo 105.8 MB; medians of $rounds interleaved rounds"
+echo "files in $(df --output=fstype "$work" | tail -n 1) ($(dirname "$work"))"
+echo
+printf "%-44s %8s %8s %8s %9s %9s\n" "end to end" "seconds" "/ cp" "/ sox" "faults" "peak MiB"
+for layout in mono stereo; do
+  echo "$layout"
+  cp_s=$(e2e cp "$layout" 1)
+  sox_s=$(e2e sox "$layout" 1)
+  for c in "${commands[@]}"; do
+    awk -v op="$(label "$c")" -v s="$(e2e "$c" "$layout" 1)" -v f="$(e2e "$c" "$layout" 2)" \
+        -v m="$(e2e "$c" "$layout" 3)" -v cp="$cp_s" -v sox="$sox_s" 'BEGIN {
+      printf "  %-42s %8.3f %7.2fx %7.2fx %9d %9.1f\n", op, s, s / cp, s / sox, f, m / 1024 }'
+  done
+done
+echo
+printf "%-44s %8s %8s\n" "in process, tracs touched before" "seconds" "/ copy"
+for layout in mono stereo; do
+  echo "$layout"
+  Layout=Mono
+  [ "$layout" = stereo ] && Layout=Stereo
+  copy_s=$(calls "copy_file_range $layout")
+  rows=()
+  for tag in 1 ${before:+2}; do
+    when=after
+    [ "$tag" = 2 ] && when=before
+    for op in "WavRead$Layout + WavWrite$Layout" "WavRead$Layout" "WavWrite$Layout"; do
+      awk -v op="$op, $when" -v s="$(calls "$op [$tag]")" -v c="$copy_s" 'BEGIN {
+        printf "  %-42s %8.3f %7.2fx\n", op, s, s / c }'
+    done
+  done
+  awk -v s="$copy_s" 'BEGIN { printf "  %-42s %8.3f %7.2fx\n", "copy_file_range of the file (what cp does)", s, 1 }'
+done
+echo
+echo "targets: a read + write copy within 1.3x of cp (mono) and 1.5x (stereo), end to end and in process"

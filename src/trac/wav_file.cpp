@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "rexx/readers.h"
-#include "rexx/report.h"
+#include "trac/check_trac.h"
 
 namespace ondul::wav {
 namespace {
@@ -20,35 +22,72 @@ bool ReadTracPointers(const Args& args, unsigned function_number, TracPointers* 
          (!tracs->stereo || ReadPointerArg(args, 2, function_number, &tracs->right));
 }
 
-std::FILE* OpenNamedFile(const Args& args, const char* mode, unsigned function_number) {
+IntoTracs CheckTracs(const TracPointers& tracs, uint32_t count, unsigned function_number) {
+  const auto n = static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX));
+  const Run left = CheckTrac(tracs.left, n, function_number);
+  if (!left) return {};
+  if (!tracs.stereo) return {left.first, nullptr};
+  const Run right = CheckTrac(tracs.right, n, function_number);
+  if (!right) return {};
+  return {left.first, right.first};
+}
+
+WavFile::WavFile(const Args& args, const char* mode) {
   const char* name = ReadFileName(args, 0);
-  std::FILE* file = name != nullptr ? std::fopen(name, mode) : nullptr;
-  if (file != nullptr && IsDirectory(file)) {
-    std::fclose(file);
-    file = nullptr;
+  if (name == nullptr) return;
+  file_ = std::fopen(name, mode);
+  if (file_ != nullptr && IsDirectory(file_)) {
+    std::fclose(file_);
+    file_ = nullptr;
   }
-  if (file == nullptr) ReportError(function_number, ErrorCode::kFileNotOpened);
-  return file;
 }
 
-unsigned FinishFileCall(std::FILE* file, FileStatus status, bool written, unsigned function_number,
-                        Result& result) {
-  if (status == FileStatus::kTracRefused) {
-    std::fclose(file);
-    return kRefused;
-  }
-  const bool write_failed = written && std::ferror(file) != 0;
-  const bool close_failed = std::fclose(file) != 0 || write_failed;
-  if (status == FileStatus::kDone && close_failed) {
-    ReportError(function_number, ErrorCode::kFileNotClosed);
-    return AnswerStatus(result, Number(ErrorCode::kFileNotClosed));
-  }
-  return AnswerStatus(result, static_cast<unsigned>(status));
+WavFile::~WavFile() {
+  if (file_ != nullptr) std::fclose(file_);
 }
 
-unsigned AnswerStatus(Result& result, unsigned status) {
-  result.format("%i", status);
-  return kAccepted;
+FileStatus WavFile::ReadHeader(WaveHeader* header) {
+  return wav::ReadHeader(file_, header) ? FileStatus::kDone : FileStatus::kNotRead;
+}
+
+FileStatus WavFile::StartData(const WaveHeader& header, const ReadRequest& request) {
+  if (!HasRiffWaveTags(header)) return FileStatus::kNotRiffWave;
+  if (request.offset && *request.offset >= 0) std::fseek(file_, *request.offset, SEEK_SET);
+  return FileStatus::kDone;
+}
+
+FileStatus WavFile::ReadData(const WaveHeader& header, const ReadRequest& request,
+                             IntoTracs tracs) {
+  const uint32_t frames = std::min(FramesInData(header, request.tracs.stereo), request.frame_limit);
+  switch (ReadFrames(file_, Bits(header), frames, tracs, request.mode)) {
+    case DataStatus::kDone: return FileStatus::kDone;
+    case DataStatus::kBadResolution: return FileStatus::kBadResolution;
+    case DataStatus::kStreamFailed: break;
+  }
+  return FileStatus::kNotRead;
+}
+
+FileStatus WavFile::WriteHeader(const WriteRequest& request) {
+  written_ = true;
+  const WaveHeader header =
+      MakePcm16Header(request.tracs.stereo ? 2 : 1, static_cast<uint32_t>(request.frames));
+  return std::fwrite(header.bytes.data(), 1, kHeaderBytes, file_) == kHeaderBytes
+             ? FileStatus::kDone
+             : FileStatus::kHeaderNotWritten;
+}
+
+FileStatus WavFile::WriteData(const WriteRequest& request, IntoTracs tracs) {
+  const DataStatus written =
+      WriteFrames(file_, {tracs.left, tracs.right}, static_cast<uint32_t>(request.frames));
+  // The rest of the data is not attempted; the file is incomplete.
+  return written == DataStatus::kDone ? FileStatus::kDone : FileStatus::kNotClosed;
+}
+
+FileStatus WavFile::Close(FileStatus so_far) {
+  const bool write_failed = written_ && std::ferror(file_) != 0;
+  const bool close_failed = std::fclose(file_) != 0 || write_failed;
+  file_ = nullptr;
+  return so_far == FileStatus::kDone && close_failed ? FileStatus::kNotClosed : so_far;
 }
 
 }  // namespace ondul::wav

@@ -1,45 +1,104 @@
-// What the WAV file functions share: opening the named file, and turning
-// the outcome of the work on it into the call's answer.
+// The WAV file of one call, from its name to its close: what the file
+// functions do between their argument checks and their answer. Nothing here
+// prints; every step answers a status for the function to report.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "rexx/call.h"
 #include "rexx/report.h"
-#include "trac/wav_tracs.h"
+#include "trac/wav_data.h"
+#include "trac/wav_format.h"
 
 namespace ondul::wav {
 
-// The outcome of the work on an open file. All but kTracRefused are the
-// status numbers the call answers; each failure was reported where it was
-// found.
+// How a step on the file ended. Each failure is the ErrorCode that the
+// function reports and answers as its result, the call being accepted.
 enum class FileStatus : unsigned {
   kDone = 0,
   kNotRiffWave = Number(ErrorCode::kNoRiffWave),
   kBadResolution = Number(ErrorCode::kInvalidResolution),
-  kHeaderNotRead = Number(ErrorCode::kHeaderNotRead),
+  kNotOpened = Number(ErrorCode::kFileNotOpened),
+  // Also a write of the data that failed.
+  kNotClosed = Number(ErrorCode::kFileNotClosed),
+  // A short header, or any failed read.
+  kNotRead = Number(ErrorCode::kHeaderNotRead),
   kHeaderNotWritten = Number(ErrorCode::kHeaderNotWritten),
-  kTracRefused = kRefused,  // the call is refused and answers nothing
-  kNoWorkMemory = kRefused,  // refused as well, after ErrorCode 107
+};
+
+// The SamplePointers of one call: the left (or only) trac, and for stereo
+// the right one.
+struct TracPointers {
+  bool stereo = false;
+  int32_t left = 0;
+  int32_t right = 0;
 };
 
 // Reads arguments 1 and, for stereo, 2 as SamplePointers; false after
 // ErrorCode 4 was reported.
 bool ReadTracPointers(const Args& args, unsigned function_number, TracPointers* tracs);
 
-// Opens the file named by argument 0 in the given mode ("rb" or "wb"). A
-// name with a zero byte inside, a directory and a failed open are all
-// "error open file": ErrorCode 101 is reported and null returned.
-std::FILE* OpenNamedFile(const Args& args, const char* mode, unsigned function_number);
+// Checks the left trac, then a stereo call's right trac, for count samples
+// each (a count beyond 32 bits as INT32_MAX, which no trac holds). Null
+// samples when a check refused; CheckTrac has reported it.
+IntoTracs CheckTracs(const TracPointers& tracs, uint32_t count, unsigned function_number);
 
-// Closes the file and answers the call. A refusal answers nothing. A close
-// that fails after completed work answers 102 (ErrorCode 102 reported); for a
-// written file, so does any write that failed before it, since the close is
-// where the stream's data is finally written out.
-unsigned FinishFileCall(std::FILE* file, FileStatus status, bool written, unsigned function_number,
-                        Result& result);
+struct ReadRequest {
+  unsigned function_number = 0;
+  TracPointers tracs;
+  Mode mode = Mode::kOverwrite;
+  std::optional<int32_t> offset;  // byte position from the start of the file
+  uint32_t frame_limit = 0;       // the most frames to read
+};
 
-// Formats a status number as the result of an accepted call.
-unsigned AnswerStatus(Result& result, unsigned status);
+struct WriteRequest {
+  unsigned function_number = 0;
+  TracPointers tracs;
+  int32_t frames = 0;  // at least 1
+};
+
+// The open file of a call, closed when it goes out of scope.
+class WavFile {
+ public:
+  // Opens the file that argument 0 names, in mode "rb" or "wb". A name with a
+  // zero byte inside, a directory and a failed open all leave it closed.
+  WavFile(const Args& args, const char* mode);
+  ~WavFile();
+  WavFile(const WavFile&) = delete;
+  WavFile& operator=(const WavFile&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+  std::FILE* stream() const { return file_; }
+
+  // Reads the header from the start of the file: kNotRead when it cannot be
+  // read whole.
+  FileStatus ReadHeader(WaveHeader* header);
+
+  // For a read: checks the tags and moves to the offset. A negative offset
+  // cannot be set: reading goes on right after the header; one past the end
+  // gives an empty read.
+  FileStatus StartData(const WaveHeader& header, const ReadRequest& request);
+
+  // The data of a read into tracs checked for FramesInData frames.
+  FileStatus ReadData(const WaveHeader& header, const ReadRequest& request, IntoTracs tracs);
+
+  // For a write: the 16-bit 44100 Hz header of request.frames frames.
+  FileStatus WriteHeader(const WriteRequest& request);
+
+  // The data of a write from tracs checked for request.frames samples.
+  FileStatus WriteData(const WriteRequest& request, IntoTracs tracs);
+
+  // Closes the file and gives the call's status: the status so far, or, when
+  // the work was done, kNotClosed if the close fails. For a written file a
+  // write that failed before counts as a failed close, since the close is
+  // where the stream's data is finally written out.
+  FileStatus Close(FileStatus so_far);
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool written_ = false;
+};
 
 }  // namespace ondul::wav

@@ -3,14 +3,23 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "rexx/frame.h"
+#include "rexx/functions.h"
+#include "rexx/readers.h"
+#include "rexx/report.h"
 #include "trac/wav_file.h"
-#include "trac/wav_read_file.h"
-#include "trac/wav_write_file.h"
-#include "trac/wave_header.h"
+#include "trac/wav_format.h"
 
 namespace ondul::fn {
 namespace {
+
+// The answer of an accepted file call: its status as the result, after the
+// error block of a failure.
+unsigned Answer(unsigned function_number, wav::FileStatus status, Result& result) {
+  const auto code = static_cast<unsigned>(status);
+  if (status != wav::FileStatus::kDone) ReportError(function_number, static_cast<ErrorCode>(code));
+  result.format("%i", code);
+  return kAccepted;
+}
 
 // Frames read when the call sets no length: 2^26.
 constexpr uint32_t kDefaultFrameLimit = uint32_t{1} << 26;
@@ -39,9 +48,17 @@ unsigned ReadCall(const Args& args, Result& result, unsigned fn, bool stereo) {
     request.frame_limit = length > 0 ? static_cast<uint32_t>(length) : UINT32_MAX;
   }
 
-  std::FILE* file = wav::OpenNamedFile(args, "rb", fn);
-  if (file == nullptr) return wav::AnswerStatus(result, Number(ErrorCode::kFileNotOpened));
-  return wav::FinishFileCall(file, wav::ReadWavFile(file, request), false, fn, result);
+  wav::WavFile file(args, "rb");
+  if (!file.is_open()) return Answer(fn, wav::FileStatus::kNotOpened, result);
+  wav::WaveHeader header;
+  wav::FileStatus status = file.ReadHeader(&header);
+  if (status == wav::FileStatus::kDone) status = file.StartData(header, request);
+  if (status != wav::FileStatus::kDone) return Answer(fn, status, result);
+  // Each trac must hold the whole data chunk, whatever the offset and limit.
+  const wav::IntoTracs tracs =
+      wav::CheckTracs(request.tracs, wav::FramesInData(header, stereo), fn);
+  if (tracs.left == nullptr) return kRefused;
+  return Answer(fn, file.Close(file.ReadData(header, request, tracs)), result);
 }
 
 unsigned WriteCall(const Args& args, Result& result, unsigned fn, bool stereo) {
@@ -51,25 +68,29 @@ unsigned WriteCall(const Args& args, Result& result, unsigned fn, bool stereo) {
   request.tracs.stereo = stereo;
   if (!wav::ReadTracPointers(args, fn, &request.tracs)) return kRefused;
   // A negative length is refused like 0, before the file is touched.
-  if (!ReadLengthArg(args, length_index, fn, ErrorCode::kInvalidSampleCount, &request.frames)) return kRefused;
+  if (!ReadLengthArg(args, length_index, fn, ErrorCode::kInvalidSampleCount, &request.frames))
+    return kRefused;
 
-  std::FILE* file = wav::OpenNamedFile(args, "wb", fn);
-  if (file == nullptr) return wav::AnswerStatus(result, Number(ErrorCode::kFileNotOpened));
-  return wav::FinishFileCall(file, wav::WriteWavFile(file, request), true, fn, result);
+  wav::WavFile file(args, "wb");
+  if (!file.is_open()) return Answer(fn, wav::FileStatus::kNotOpened, result);
+  const wav::FileStatus status = file.WriteHeader(request);
+  if (status != wav::FileStatus::kDone) return Answer(fn, status, result);
+  // Checked after the header: a refused trac leaves the header alone in the file.
+  const wav::IntoTracs tracs = wav::CheckTracs(request.tracs, request.frames, fn);
+  if (tracs.left == nullptr) return kRefused;
+  return Answer(fn, file.Close(file.WriteData(request, tracs)), result);
 }
 
 }  // namespace
 
 unsigned WavQueryFile(const Args& args, Result& result, unsigned fn) {
-  std::FILE* file = wav::OpenNamedFile(args, "rb", fn);
-  if (file == nullptr) return wav::AnswerStatus(result, Number(ErrorCode::kFileNotOpened));
+  wav::WavFile file(args, "rb");
+  if (!file.is_open()) return Answer(fn, wav::FileStatus::kNotOpened, result);
   wav::WaveHeader header;
-  if (!wav::ReadHeader(file, &header)) {
-    ReportError(fn, ErrorCode::kHeaderNotRead);
-    std::fclose(file);
-    return wav::AnswerStatus(result, Number(ErrorCode::kHeaderNotRead));
-  }
-  if (std::fclose(file) != 0) return Refuse(fn, ErrorCode::kFileNotClosed);
+  const wav::FileStatus status = file.ReadHeader(&header);
+  if (status != wav::FileStatus::kDone) return Answer(fn, status, result);
+  // A failed close is a refusal here, with no result.
+  if (file.Close(status) != wav::FileStatus::kDone) return Refuse(fn, ErrorCode::kFileNotClosed);
   if (!wav::HasRiffWaveTags(header)) {
     result.format("%s", "NOWAV");
     return kAccepted;

@@ -36,9 +36,10 @@ end
 call WavDropTrac kept.taken
 taken = taken - 1
 
-say '-- no room for a block: reading and writing are refused'
+say '-- no room for a block: reading and writing go through a small one of their own'
 call Try 'WavReadStereo("big.wav", l, r)', 'l', l, 'r', r
 call Try 'WavWriteStereo("out.wav", l, r, frames)', 'l', l, 'r', r, 'frames', frames
+say 'written' WavQueryFile('out.wav')
 say '-- a stem asks for no memory of the library: the reverb runs'
 say 'reverb' WavReverb(l, 10000, 'delay.', 'amplitude.')
 say 'query' WavQueryFile('big.wav')

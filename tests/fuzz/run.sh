@@ -9,16 +9,13 @@ seconds=${2:-20}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-# The reader and the header, with what they need: the trac check and the
-# sample space it asks, and the error report.
-sources=(src/trac/wave_header.cpp src/trac/wav_reader.cpp src/trac/wav_read_file.cpp
-         src/trac/wav_tracs.cpp src/trac/check_trac.cpp src/trac/sample_space.cpp
-         src/trac/space_map.cpp src/trac/trac_block.cpp src/trac/work_memory.cpp
-         src/rexx/report.cpp src/rexx/function_table.cpp)
+# The targets link the library's own core, built by clang with libFuzzer's
+# instrumentation and the sanitizers (ONDUL_FUZZ in the project's CMake).
 echo "building wav_read_fuzz"
-(cd "$root" && clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined \
-   -fno-sanitize-recover=all -Wall -Wextra -Werror -Isrc \
-   tests/fuzz/wav_read_fuzz.cpp "${sources[@]}" -o "$out/wav_read_fuzz")
+cmake -S "$root" -B "$out/build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DONDUL_FUZZ=ON -DONDUL_TESTS=OFF >/dev/null
+cmake --build "$out/build" --target wav_read_fuzz -j "${FUZZ_BUILD_JOBS:-4}" >/dev/null
+cp "$out/build/tests/fuzz/wav_read_fuzz" "$out/wav_read_fuzz"
 
 # Seeds: seven option bytes, then a canonical header and a little data.
 corpus=$out/wav_read_corpus

@@ -1,60 +1,78 @@
-// Arbitrary bytes as a WAV file, read into small tracs. The first bytes
+// Arbitrary bytes as a WAV file, queried and read into small tracs through
+// WavQueryFile, WavReadStereo and WavReadMono themselves. The first bytes
 // choose how the file is read (layout, MIX, offset, limit, and where in or
 // past its trac the first sample lies); the rest is the file itself.
 // AddressSanitizer guards the trac blocks, so a sample stored outside one
 // is a crash.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "rexx/function_table.h"
+#include "rexx/functions.h"
 #include "trac/sample_space.h"
-#include "trac/wav_read_file.h"
-#include "trac/wave_header.h"
 
 namespace {
 
 constexpr std::size_t kOptionBytes = 7;
 
-struct Tracs {
+struct Setting {
   int32_t left = 0, right = 0;
-  Tracs() {
+  std::string file;
+  Setting() {
     ondul::trac::Allocate(64, &left);
     ondul::trac::Allocate(64, &right);
+    file = (std::filesystem::temp_directory_path() /
+            ("wav_read_fuzz." + std::to_string(::getpid()) + ".wav")).string();
   }
-  ~Tracs() {
+  ~Setting() {
     ondul::trac::Release(left);
     ondul::trac::Release(right);
+    std::remove(file.c_str());
   }
 };
+
+// A call through the function's row of the table, as the interpreter makes it.
+void Call(ondul::Body body, const std::vector<const char*>& texts) {
+  std::vector<ondul::Arg> args;
+  for (const char* t : texts) args.push_back({t, t != nullptr ? std::char_traits<char>::length(t) : 0});
+  unsigned index = 0;
+  while (index < ondul::kFunctionCount && ondul::FunctionAt(index).body != body) ++index;
+  ondul::Result result;
+  ondul::Dispatch(index, ondul::Args(static_cast<unsigned>(args.size()), args.data()), result);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const Tracs tracs;
+  static const Setting setting;
   if (size <= kOptionBytes) return 0;
   const uint8_t options = data[0];
   const auto word = [&](std::size_t at) { return static_cast<uint16_t>(data[at] | data[at + 1] << 8); };
 
-  ondul::wav::ReadRequest request;
-  request.tracs.stereo = (options & 1) != 0;
-  request.function_number = request.tracs.stereo ? 6 : 8;
-  request.mode = (options & 2) != 0 ? ondul::wav::Mode::kMix : ondul::wav::Mode::kOverwrite;
-  // Up to a little past the end of the left trac's block (64 + 16384 samples).
-  request.tracs.left = tracs.left + word(1) % 16500;
-  request.tracs.right = tracs.right;
-  if ((options & 4) != 0) request.offset = static_cast<int16_t>(word(3));
-  request.frame_limit = (options & 8) != 0 ? word(5) : uint32_t{1} << 26;
-
-  const uint8_t* file_bytes = data + kOptionBytes;
-  const std::size_t file_size = size - kOptionBytes;
-  if (file_size >= ondul::wav::kHeaderBytes) {
-    ondul::wav::WaveHeader header;
-    for (std::size_t i = 0; i < ondul::wav::kHeaderBytes; ++i) header.bytes[i] = file_bytes[i];
-    (void)ondul::wav::Query(header);
-  }
-  std::FILE* file = fmemopen(const_cast<uint8_t*>(file_bytes), file_size, "rb");
+  std::FILE* file = std::fopen(setting.file.c_str(), "wb");
   if (file == nullptr) return 0;
-  ondul::wav::ReadWavFile(file, request);
+  std::fwrite(data + kOptionBytes, 1, size - kOptionBytes, file);
   std::fclose(file);
+
+  const bool stereo = (options & 1) != 0;
+  // Up to a little past the end of the left trac's block (64 + 16384 samples).
+  const std::string left = std::to_string(setting.left + word(1) % 16500);
+  const std::string right = std::to_string(setting.right);
+  const std::string offset = std::to_string(static_cast<int16_t>(word(3)));
+  const std::string length = std::to_string(word(5));
+  std::vector<const char*> args = {setting.file.c_str(), left.c_str()};
+  if (stereo) args.push_back(right.c_str());
+  args.push_back((options & 2) != 0 ? "MIX" : "NOMIX");
+  args.push_back((options & 4) != 0 ? offset.c_str() : nullptr);  // left out: after the header
+  if ((options & 8) != 0) args.push_back(length.c_str());
+
+  Call(ondul::fn::WavQueryFile, {setting.file.c_str()});
+  Call(stereo ? ondul::Body{ondul::fn::WavReadStereo} : ondul::Body{ondul::fn::WavReadMono}, args);
   return 0;
 }

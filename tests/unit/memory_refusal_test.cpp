@@ -79,7 +79,7 @@ TEST(MemoryRefusal, ATracIsRefusedWithCode8WhateverPartIsRefused) {
   EXPECT_EQ(trac::Release(p), 0);
 }
 
-class WavBlockRefusal : public testing::Test {
+class WavWithoutRoomForItsBlock : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
@@ -114,26 +114,24 @@ class WavBlockRefusal : public testing::Test {
   int32_t right_ = 0;
 };
 
-TEST_F(WavBlockRefusal, ReadingIsRefusedWithCode107AndTheTracsStayAsTheyWere) {
-  {
-    const LimitedMemory limit(0);
-    const Answer answer = Call(fn::WavReadStereo, {Path(), Right(), Left()});
-    EXPECT_EQ(answer.code, kRefused);
-    EXPECT_EQ(answer.printed, "Ondul: function WavReadStereo.\n       error in allocmem:\n");
-    EXPECT_EQ(answer.result, "");
-    EXPECT_EQ(RightSample(kFrames - 1), 0);
-  }
-  EXPECT_EQ(Call(fn::WavReadStereo, {Path(), Right(), Left()}).result, "0");
+// With no room for its block, a read or a write moves the frames through a
+// small block of its own: same bytes, same answer.
+TEST_F(WavWithoutRoomForItsBlock, ReadingWithoutRoomForItsBlockStillReadsEveryFrame) {
+  const LimitedMemory limit(0);
+  const Answer answer = Call(fn::WavReadStereo, {Path(), Right(), Left()});
+  EXPECT_EQ(answer.code, kAccepted);
+  EXPECT_EQ(answer.printed, "");
+  EXPECT_EQ(answer.result, "0");
   EXPECT_EQ(RightSample(1), 31);
+  EXPECT_EQ(RightSample(kFrames - 1), static_cast<int16_t>((kFrames - 1) * 31));
 }
 
-TEST_F(WavBlockRefusal, WritingIsRefusedWithCode107) {
+TEST_F(WavWithoutRoomForItsBlock, WritingWithoutRoomForItsBlockStillWritesEveryFrame) {
   const LimitedMemory limit(0);
   const Answer answer = Call(fn::WavWriteMono, {Path(), Left(), "100"});
-  EXPECT_EQ(answer.code, kRefused);
-  EXPECT_EQ(answer.printed, "Ondul: function WavWriteMono.\n       error in allocmem:\n");
-  // The header went out before the block was asked for; no frame followed.
-  EXPECT_EQ(std::filesystem::file_size(Path()), 44u);
+  EXPECT_EQ(answer.code, kAccepted);
+  EXPECT_EQ(answer.result, "0");
+  EXPECT_EQ(std::filesystem::file_size(Path()), 44u + 2 * 100);
 }
 
 // What the host answers when a call lets an exception escape.

@@ -1,4 +1,4 @@
-#include "trac/wave_header.h"
+#include "trac/wav_format.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +105,28 @@ TEST(WaveHeader, TagsAreFourExactBytes) {
   WaveHeader other_chunks = MakePcm16Header(2, 1);
   std::memcpy(&other_chunks.bytes[12], "LIST", 4);  // "fmt " is not checked
   EXPECT_TRUE(HasRiffWaveTags(other_chunks));
+}
+
+TEST(FramesInData, FrameSizeFollowsTheCallerAndTheResolution) {
+  struct Case {
+    int16_t bits;
+    bool stereo;
+    uint32_t data_size, frames;
+  };
+  const Case cases[] = {
+      {16, true, 7, 1},
+      {16, false, 7, 3},
+      {8, true, 7, 3},
+      {24, true, 8, 2},                     // 2 bytes for every resolution but 8
+      {16, true, 0x80000000u, 0x20000000u},  // the top bit is size, not sign
+      {8, false, UINT32_MAX, UINT32_MAX},
+  };
+  for (const Case& c : cases) {
+    WaveHeader h = MakePcm16Header(1, 0);
+    h.bytes[34] = static_cast<uint8_t>(c.bits);
+    for (int i = 0; i < 4; ++i) h.bytes[40 + i] = static_cast<uint8_t>(c.data_size >> (8 * i));
+    EXPECT_EQ(FramesInData(h, c.stereo), c.frames) << c.bits << " bits, size " << c.data_size;
+  }
 }
 
 }  // namespace

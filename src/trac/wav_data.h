@@ -1,0 +1,60 @@
+// The data chunk's frames between a stream and the samples of one or two
+// tracs: sample i of each trac belongs to frame i.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace ondul::wav {
+
+enum class Mode { kOverwrite, kMix };
+
+// The tracs a read stores into; a mono read has no right trac.
+struct IntoTracs {
+  int16_t* left = nullptr;
+  int16_t* right = nullptr;
+};
+
+// The tracs a write takes its samples from; a mono write has no right trac.
+struct FromTracs {
+  const int16_t* left = nullptr;
+  const int16_t* right = nullptr;
+};
+
+enum class DataStatus {
+  kDone,
+  kBadResolution,  // a read of data that is neither 8 nor 16 bits
+  kStreamFailed,   // a read or write of the stream failed (its error flag is set)
+};
+
+// Data that is not moved straight between file and trac goes through one
+// block of at most this size. A multiple of every frame size (1, 2 and 4
+// bytes), so that a block holds whole frames. Large enough that the file
+// system's cost per call is small beside the copying (64 KiB blocks made
+// writing half as fast).
+inline constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+// Reads at most `frames` frames of `bits`-bit samples from the stream's
+// position and stores (or, with kMix, adds with 16-bit wrap-around) them
+// into the tracs, which must hold `frames` samples each. 8-bit samples are
+// unsigned bytes times 128; 16-bit ones are signed, low byte first.
+//
+// Reading ends when the stream ends before the first byte of a frame. A frame
+// the stream ends inside is completed with 0xFF bytes and is the last one.
+// For a resolution other than 8 or 16 bits nothing is stored: kBadResolution
+// once a first byte exists (no data, no complaint). A failed read answers
+// kStreamFailed, with the frames before it stored.
+//
+// The result is the same as reading the stream one byte at a time. 16-bit
+// mono data read over a trac on a little-endian host goes straight from the
+// stream into the trac; every other layout goes through one block.
+DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode);
+
+// Writes `frames` frames of 16-bit samples, low byte first: sample i of the
+// left trac, then (for stereo) sample i of the right one. A failed write ends
+// the writing with kStreamFailed. The data goes through one block, mono
+// included (see WriteFrames for why).
+DataStatus WriteFrames(std::FILE* file, FromTracs tracs, uint32_t frames);
+
+}  // namespace ondul::wav
