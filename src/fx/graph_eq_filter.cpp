@@ -3,7 +3,9 @@
 #include <fftw3.h>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "fx/graph_eq_direct.h"
 #include "trac/sample.h"
@@ -53,49 +55,63 @@ void FftFir::Release() {
     if (forward_ != nullptr) fftw_destroy_plan(Plan(forward_));
     if (inverse_ != nullptr) fftw_destroy_plan(Plan(inverse_));
   }
-  fftw_free(buffer_);
-  fftw_free(spectrum_);
-  fftw_free(taps_spectrum_);
   forward_ = inverse_ = nullptr;
-  buffer_ = nullptr;
-  spectrum_ = taps_spectrum_ = nullptr;
+  for (Part& part : parts_) {
+    fftw_free(part.buffer);
+    fftw_free(part.spectrum);
+    fftw_free(part.inputs);
+    fftw_free(part.below);
+    part = Part{};
+  }
+  fftw_free(taps_spectrum_);
+  taps_spectrum_ = nullptr;
+  threads_ = 0;
 }
 
-bool FftFir::Prepare(std::span<const double> h) {
+bool FftFir::Prepare(std::span<const double> h, unsigned threads) {
   Release();
   h_ = h;
   const std::size_t length = h.size();
   size_ = FftSize(length);
   block_ = size_ - length + 1;
   const std::size_t bins = size_ / 2 + 1;
-  buffer_ = static_cast<double*>(fftw_malloc(size_ * sizeof(double)));
-  spectrum_ = fftw_malloc(bins * sizeof(fftw_complex));
-  taps_spectrum_ = fftw_malloc(bins * sizeof(fftw_complex));
-  if (buffer_ == nullptr || spectrum_ == nullptr || taps_spectrum_ == nullptr) {
-    Release();
-    return false;
+  threads_ = threads < 1 ? 1 : (threads > kMaxThreads ? kMaxThreads : threads);
+  bool have = (taps_spectrum_ = fftw_malloc(bins * sizeof(fftw_complex))) != nullptr;
+  for (unsigned t = 0; t < threads_; ++t) {
+    Part& part = parts_[t];
+    part.buffer = static_cast<double*>(fftw_malloc(size_ * sizeof(double)));
+    part.spectrum = fftw_malloc(bins * sizeof(fftw_complex));
+    part.inputs = static_cast<int16_t*>(fftw_malloc(size_ * sizeof(int16_t)));
+    part.below = static_cast<int16_t*>(fftw_malloc(length * sizeof(int16_t)));
+    have = have && part.buffer != nullptr && part.spectrum != nullptr &&
+           part.inputs != nullptr && part.below != nullptr;
   }
-  {
+  if (have) {
+    // Planned once on the first part's arrays; every part's arrays come from
+    // fftw_malloc, so they have the alignment the plans were made for.
     std::lock_guard lock(planner_mutex);
     const int m = static_cast<int>(size_);
-    forward_ = fftw_plan_dft_r2c_1d(m, buffer_, Complex(spectrum_), FFTW_ESTIMATE);
-    inverse_ = fftw_plan_dft_c2r_1d(m, Complex(spectrum_), buffer_, FFTW_ESTIMATE);
+    forward_ = fftw_plan_dft_r2c_1d(m, parts_[0].buffer, Complex(parts_[0].spectrum),
+                                    FFTW_ESTIMATE);
+    inverse_ = fftw_plan_dft_c2r_1d(m, Complex(parts_[0].spectrum), parts_[0].buffer,
+                                    FFTW_ESTIMATE);
   }
-  if (forward_ == nullptr || inverse_ == nullptr) {
+  if (!have || forward_ == nullptr || inverse_ == nullptr) {
     Release();
     return false;
   }
 
   // The taps' spectrum, and what the error bound needs to know of it.
+  double* buffer = parts_[0].buffer;
   double sum_abs = 0, sum_squares = 0;
   for (std::size_t i = 0; i < size_; ++i) {
     const double t = i < length ? h[i] : 0.0;
-    buffer_[i] = t;
+    buffer[i] = t;
     sum_abs += std::fabs(t);
     sum_squares += t * t;
   }
-  fftw_execute_dft_r2c(Plan(forward_), buffer_, Complex(taps_spectrum_));
   fftw_complex* H = Complex(taps_spectrum_);
+  fftw_execute_dft_r2c(Plan(forward_), buffer, H);
   double peak = 0;
   for (std::size_t k = 0; k < bins; ++k) peak = std::fmax(peak, std::hypot(H[k][0], H[k][1]));
 
@@ -123,27 +139,21 @@ bool FftFir::Prepare(std::span<const double> h) {
   return true;
 }
 
-double FftFir::ConvolveBlock(const int16_t* x, std::size_t s, std::size_t e) {
-  const std::size_t history = h_.size() - 1;
-  // Input of output s − history on, samples before the span being 0.
-  const std::size_t lead = s < history ? history - s : 0;
-  const std::size_t filled = e - s + history;
+double FftFir::ConvolveBlock(Part& part, std::size_t count) {
+  const std::size_t filled = h_.size() - 1 + count;
   int64_t sum_squares = 0;
   int peak = 0;
-  std::size_t j = 0;
-  for (; j < lead; ++j) buffer_[j] = 0;
-  const int16_t* source = x + (s + lead - history);
-  for (; j < filled; ++j) {
-    const int v = *source++;
-    buffer_[j] = v;
+  for (std::size_t j = 0; j < filled; ++j) {
+    const int v = part.inputs[j];
+    part.buffer[j] = v;
     sum_squares += v * v;
     const int magnitude = v < 0 ? -v : v;
-    if (magnitude > peak) peak = magnitude;
+    peak = magnitude > peak ? magnitude : peak;
   }
-  for (; j < size_; ++j) buffer_[j] = 0;
+  for (std::size_t j = filled; j < size_; ++j) part.buffer[j] = 0;
 
-  fftw_execute(Plan(forward_));
-  fftw_complex* X = Complex(spectrum_);
+  fftw_complex* X = Complex(part.spectrum);
+  fftw_execute_dft_r2c(Plan(forward_), part.buffer, X);
   const fftw_complex* H = Complex(taps_spectrum_);
   const std::size_t bins = size_ / 2 + 1;
   for (std::size_t k = 0; k < bins; ++k) {
@@ -152,43 +162,83 @@ double FftFir::ConvolveBlock(const int16_t* x, std::size_t s, std::size_t e) {
     X[k][0] = re;
     X[k][1] = im;
   }
-  fftw_execute(Plan(inverse_));
+  fftw_execute_dft_c2r(Plan(inverse_), X, part.buffer);
   return fft_per_norm_ * std::sqrt(static_cast<double>(sum_squares)) + direct_per_peak_ * peak;
 }
 
-std::size_t FftFir::Apply(std::span<int16_t> x) {
+void FftFir::FilterPart(Part& part, int16_t* x, std::size_t start, std::size_t end) {
   const std::size_t history = h_.size() - 1;
-  std::size_t recomputed = 0;
-  // Blocks from the end back. A block reads the inputs of its own outputs
-  // and of the history before them; everything stored so far lies after it.
-  // Within the block outputs are stored from the last back: the direct form
-  // of output q reads inputs up to q only.
-  for (std::size_t e = x.size(); e > 0;) {
-    const std::size_t s = e > block_ ? e - block_ : 0;
-    const double bound = ConvolveBlock(x.data(), s, e);
-    for (std::size_t q = e; q-- > s;) {
-      const double y = buffer_[history + q - s];
+  for (std::size_t e = end; e > start;) {
+    const std::size_t s = e - start > block_ ? e - block_ : start;
+    // The inputs of outputs s to e − 1: those below the part's start from
+    // the copy made before any part began, the rest from the span itself,
+    // which this part has not yet stored into below e.
+    const std::size_t from_below = s - start < history ? history - (s - start) : 0;
+    std::memcpy(part.inputs, part.below + (history - from_below), from_below * sizeof(int16_t));
+    std::memcpy(part.inputs + from_below, x + (s + from_below - history),
+                (e - s + history - from_below) * sizeof(int16_t));
+    const double bound = ConvolveBlock(part, e - s);
+    for (std::size_t q = s; q < e; ++q) {
+      const double y = part.buffer[history + q - s];
       const int64_t low = static_cast<int64_t>(y - bound);
       const int64_t high = static_cast<int64_t>(y + bound);
       if (low == high) {
         x[q] = WrapToSample(low);
       } else {
-        x[q] = ToSample(DirectOutput(h_, x.data(), q));
-        ++recomputed;
+        // The history before the span's start is held as zeros, so the sum
+        // runs over all L taps: the extra terms are exact zeros, which leave
+        // it as it is.
+        x[q] = ToSample(DirectOutput(h_, part.inputs, history + q - s));
+        ++part.recomputed;
       }
     }
     e = s;
+  }
+}
+
+std::size_t FftFir::Apply(std::span<int16_t> x) {
+  const std::size_t n = x.size(), history = h_.size() - 1;
+  // At least one block a part.
+  std::size_t count = n / block_;
+  count = count < 1 ? 1 : (count > threads_ ? threads_ : count);
+  std::size_t starts[kMaxThreads + 1];
+  for (std::size_t t = 0; t <= count; ++t) starts[t] = n * t / count;
+  for (std::size_t t = 0; t < count; ++t) {
+    // Part t's history below its start, before any part stores a sample.
+    for (std::size_t k = 0; k < history; ++k) {
+      const std::size_t back = history - k;
+      parts_[t].below[k] = starts[t] >= back ? x[starts[t] - back] : 0;
+    }
+    parts_[t].recomputed = 0;
+  }
+  std::thread threads[kMaxThreads];
+  for (std::size_t t = 1; t < count; ++t) {
+    try {
+      threads[t] = std::thread(&FftFir::FilterPart, this, std::ref(parts_[t]), x.data(),
+                               starts[t], starts[t + 1]);
+    } catch (...) {  // no thread to be had: this part is filtered here
+      FilterPart(parts_[t], x.data(), starts[t], starts[t + 1]);
+    }
+  }
+  FilterPart(parts_[0], x.data(), starts[0], starts[1]);
+  std::size_t recomputed = parts_[0].recomputed;
+  for (std::size_t t = 1; t < count; ++t) {
+    if (threads[t].joinable()) threads[t].join();
+    recomputed += parts_[t].recomputed;
   }
   return recomputed;
 }
 
 void FftFir::Values(std::span<const int16_t> x, std::span<double> y, std::span<double> bound) {
   const std::size_t history = h_.size() - 1;
+  Part& part = parts_[0];
   for (std::size_t s = 0; s < x.size(); s += block_) {
     const std::size_t e = s + block_ < x.size() ? s + block_ : x.size();
-    const double b = ConvolveBlock(x.data(), s, e);
+    for (std::size_t j = 0; j < e - s + history; ++j)
+      part.inputs[j] = s + j >= history ? x[s + j - history] : 0;
+    const double b = ConvolveBlock(part, e - s);
     for (std::size_t q = s; q < e; ++q) {
-      y[q] = buffer_[history + q - s];
+      y[q] = part.buffer[history + q - s];
       bound[q] = b;
     }
   }
@@ -197,7 +247,14 @@ void FftFir::Values(std::span<const int16_t> x, std::span<double> y, std::span<d
 bool GraphEqFilter::Prepare(std::span<const double> h, std::size_t n) {
   h_ = h;
   fast_ = FftFir::Suits(h) && static_cast<double>(n) * static_cast<double>(h.size()) > kDirectWork;
-  return !fast_ || fir_.Prepare(h);
+  if (!fast_) return true;
+  // As many parts as the processor has cores, up to the limit, and two
+  // blocks a part at least.
+  const std::size_t block = FftFir::FftSize(h.size()) - h.size() + 1;
+  const unsigned cores = std::thread::hardware_concurrency();
+  std::size_t parts = n / (2 * block);
+  if (parts > cores) parts = cores;
+  return fir_.Prepare(h, parts < 1 ? 1 : static_cast<unsigned>(parts));
 }
 
 std::size_t GraphEqFilter::Apply(std::span<int16_t> x) {

@@ -17,6 +17,10 @@ namespace ondul::fx {
 
 class FftFir {
  public:
+  // The span is cut into at most this many parts, filtered on as many
+  // threads.
+  static constexpr unsigned kMaxThreads = 4;
+
   FftFir() = default;
   ~FftFir();
   FftFir(const FftFir&) = delete;
@@ -30,14 +34,16 @@ class FftFir {
   // least 4 times the length.
   static std::size_t FftSize(std::size_t taps);
 
-  // Plans the transforms and takes the buffers for the taps h, which must
-  // outlive this object and Suit. False when memory cannot be had (nothing
-  // is kept then). Nothing throws.
-  bool Prepare(std::span<const double> h);
+  // Plans the transforms and takes the buffers of up to threads parts for
+  // the taps h, which must outlive this object and Suit. False when memory
+  // cannot be had (nothing is kept then). Nothing throws.
+  bool Prepare(std::span<const double> h, unsigned threads = 1);
 
-  // Filters the span in place, from its end back, block by block, so that no
-  // input is overwritten before every output that needs it has been made.
-  // Answers how many outputs were recomputed in direct form.
+  // Filters the span in place. Each part goes from its end back, block by
+  // block; a block copies its inputs before it stores its outputs, and the
+  // inputs that a part needs from below its start are copied before any
+  // part begins, so no input is overwritten before it is read. Answers how
+  // many outputs were recomputed in direct form.
   std::size_t Apply(std::span<int16_t> x);
 
   // The FFT values of the outputs and the bound of each, without converting
@@ -45,20 +51,32 @@ class FftFir {
   void Values(std::span<const int16_t> x, std::span<double> y, std::span<double> bound);
 
  private:
-  // Convolves the inputs of outputs [s, e) into the work buffer; answers the
-  // bound that holds for every one of them.
-  double ConvolveBlock(const int16_t* x, std::size_t s, std::size_t e);
+  // One part's buffers: FFT input and output, spectrum, the block's inputs
+  // (history first) and the history below the part's start.
+  struct Part {
+    double* buffer = nullptr;
+    void* spectrum = nullptr;
+    int16_t* inputs = nullptr;
+    int16_t* below = nullptr;
+    std::size_t recomputed = 0;
+  };
+
+  // Convolves part.inputs (the history, then count more) into part.buffer;
+  // answers the bound that holds for each of the count outputs.
+  double ConvolveBlock(Part& part, std::size_t count);
+  // Filters [start, end) of x from its end back with part's buffers.
+  void FilterPart(Part& part, int16_t* x, std::size_t start, std::size_t end);
   void Release();
 
   std::span<const double> h_;
   std::size_t size_ = 0;   // FFT size M
   std::size_t block_ = 0;  // outputs per block: M − L + 1
-  double* buffer_ = nullptr;
-  void* spectrum_ = nullptr;  // M/2 + 1 complex values
+  Part parts_[kMaxThreads];
+  unsigned threads_ = 0;
   void* taps_spectrum_ = nullptr;
   void* forward_ = nullptr;
   void* inverse_ = nullptr;
-  double fft_per_norm_ = 0;    // FFT error per unit of the block's L2 norm
+  double fft_per_norm_ = 0;     // FFT error per unit of the block's L2 norm
   double direct_per_peak_ = 0;  // direct-form error per unit of the block's peak
 };
 

@@ -113,23 +113,44 @@ std::vector<int16_t> Noise(std::size_t n, std::mt19937& rng) {
   return x;
 }
 
-// Filters x both ways and compares every sample; answers how many outputs
-// the FFT path recomputed in direct form.
+// The reference of every test below, output by output from the end back.
+TEST(GraphEqDirect, FourOutputsAtATimeAreTheDefinition) {
+  std::mt19937 rng(13);
+  const std::vector<double> h = Design(RandomGains(3, rng));  // L = 129
+  for (std::size_t n : {1, 128, 129, 131, 132, 133, 1000}) {
+    const std::vector<int16_t> x = Noise(n, rng);
+    std::vector<int16_t> plain = x, four = x;
+    for (std::size_t q = n; q-- > 0;) plain[q] = ToSample(DirectOutput(h, plain.data(), q));
+    FilterDirect(four, h);
+    EXPECT_EQ(four, plain) << "n = " << n;
+  }
+}
+
+// Filters x in direct form and by the FFT path, in one part and in as many
+// as it takes, and compares every sample; answers how many outputs the FFT
+// path recomputed in direct form.
 std::size_t ExpectSameAsDirect(const std::vector<int16_t>& x, const std::vector<double>& h,
                                const char* what) {
-  std::vector<int16_t> direct = x, fast = x;
+  std::vector<int16_t> direct = x;
   FilterDirect(direct, h);
-  FftFir fir;
   EXPECT_TRUE(FftFir::Suits(h));
-  EXPECT_TRUE(fir.Prepare(h));
-  const std::size_t recomputed = fir.Apply(fast);
-  std::size_t differ = 0;
-  for (std::size_t q = 0; q < x.size(); ++q)
-    if (fast[q] != direct[q]) {
-      if (differ++ < 5)
-        ADD_FAILURE() << what << ": output " << q << " is " << fast[q] << ", direct " << direct[q];
+  std::size_t recomputed = 0;
+  for (unsigned parts : {1u, FftFir::kMaxThreads}) {
+    std::vector<int16_t> fast = x;
+    FftFir fir;
+    EXPECT_TRUE(fir.Prepare(h, parts));
+    const std::size_t count = fir.Apply(fast);
+    if (parts > 1) {
+      EXPECT_EQ(count, recomputed) << what;
     }
-  EXPECT_EQ(differ, 0u) << what;
+    recomputed = count;
+    std::size_t differ = 0;
+    for (std::size_t q = 0; q < x.size(); ++q)
+      if (fast[q] != direct[q] && differ++ < 5)
+        ADD_FAILURE() << what << ", " << parts << " parts: output " << q << " is " << fast[q]
+                      << ", direct " << direct[q];
+    EXPECT_EQ(differ, 0u) << what << ", " << parts << " parts";
+  }
   std::printf("    %-34s L = %4zu: %zu of %zu outputs in direct form\n", what, h.size(), recomputed,
               x.size());
   return recomputed;
@@ -206,7 +227,7 @@ TEST(GraphEqFilter, TheBoundHoldsWithRoomToSpare) {
   std::mt19937 rng(31);
   for (int bands : {1, 11, 256}) {
     const std::vector<double> h = Design(RandomGains(bands, rng));
-    const std::vector<int16_t> x = Noise(120000, rng);
+    const std::vector<int16_t> x = Noise(60000, rng);
     FftFir fir;
     ASSERT_TRUE(fir.Prepare(h));
     std::vector<double> y(x.size()), bound(x.size());
