@@ -44,8 +44,10 @@ rlim_t AddressSpace() {
   trac::Location at;
   if (!trac::Locate(pointer, &at)) std::_Exit(2);
   for (uint32_t i = 0; i < n; ++i) at.sample[i] = static_cast<int16_t>(i * 7919);
-  test::Host().variables["G.0"] = "256";
-  for (int k = 1; k <= 256; ++k) test::Host().variables["G." + std::to_string(k)] = "1";
+  auto& stem = test::Host().variables;
+  stem.clear();
+  stem.emplace("G.0", "256");
+  for (int k = 1; k <= 256; ++k) stem.emplace("G." + std::to_string(k), "1");
   const std::string p = std::to_string(pointer), length = std::to_string(n);
   const Arg texts[] = {{p.c_str(), p.size()}, {length.c_str(), length.size()}, {"g", 1}};
   Result result;
