@@ -83,8 +83,8 @@ std::vector<double> RandomGains(int bands, std::mt19937& rng) {
 
 TEST(GraphEqDesign, TapsAreThoseOfTheBandByBandDesign) {
   std::mt19937 rng(3);
-  // 256 and 33 bands are designed on several threads, 1 and 11 on one.
-  for (int bands : {0, 1, 11, 33, 256}) {
+  // 64 and 256 bands are designed on several threads, 1 and 11 on one.
+  for (int bands : {0, 1, 11, 64, 256}) {
     const std::vector<double> gains = RandomGains(bands, rng);
     const std::vector<double> fast = Design(gains), plain = PlainDesign(gains);
     ASSERT_EQ(fast.size(), plain.size());
