@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -141,16 +142,29 @@ bool FftFir::Prepare(std::span<const double> h, unsigned threads) {
 
 double FftFir::ConvolveBlock(Part& part, std::size_t count) {
   const std::size_t filled = h_.size() - 1 + count;
-  int64_t sum_squares = 0;
+  // Squares of samples are whole numbers below 2^31 and there are at most
+  // 2^21 of them: every partial sum is exact in double, in any order, so
+  // four lanes may share the work.
+  double squares[4] = {0, 0, 0, 0};
   int peak = 0;
-  for (std::size_t j = 0; j < filled; ++j) {
+  std::size_t j = 0;
+  for (; j + 4 <= filled; j += 4)
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const int v = part.inputs[j + lane];
+      const double d = v;
+      part.buffer[j + lane] = d;
+      squares[lane] += d * d;
+      const int magnitude = v < 0 ? -v : v;
+      peak = magnitude > peak ? magnitude : peak;
+    }
+  for (; j < filled; ++j) {
     const int v = part.inputs[j];
     part.buffer[j] = v;
-    sum_squares += v * v;
-    const int magnitude = v < 0 ? -v : v;
-    peak = magnitude > peak ? magnitude : peak;
+    squares[0] += static_cast<double>(v) * v;
+    peak = std::abs(v) > peak ? std::abs(v) : peak;
   }
-  for (std::size_t j = filled; j < size_; ++j) part.buffer[j] = 0;
+  for (; j < size_; ++j) part.buffer[j] = 0;
+  const double sum_squares = (squares[0] + squares[1]) + (squares[2] + squares[3]);
 
   fftw_complex* X = Complex(part.spectrum);
   fftw_execute_dft_r2c(Plan(forward_), part.buffer, X);
@@ -163,7 +177,7 @@ double FftFir::ConvolveBlock(Part& part, std::size_t count) {
     X[k][1] = im;
   }
   fftw_execute_dft_c2r(Plan(inverse_), X, part.buffer);
-  return fft_per_norm_ * std::sqrt(static_cast<double>(sum_squares)) + direct_per_peak_ * peak;
+  return fft_per_norm_ * std::sqrt(sum_squares) + direct_per_peak_ * peak;
 }
 
 void FftFir::FilterPart(Part& part, int16_t* x, std::size_t start, std::size_t end) {
@@ -178,20 +192,26 @@ void FftFir::FilterPart(Part& part, int16_t* x, std::size_t start, std::size_t e
     std::memcpy(part.inputs + from_below, x + (s + from_below - history),
                 (e - s + history - from_below) * sizeof(int16_t));
     const double bound = ConvolveBlock(part, e - s);
-    for (std::size_t q = s; q < e; ++q) {
-      const double y = part.buffer[history + q - s];
-      const int64_t low = static_cast<int64_t>(y - bound);
-      const int64_t high = static_cast<int64_t>(y + bound);
-      if (low == high) {
-        x[q] = WrapToSample(low);
-      } else {
+    // Both ends of every output's interval truncated (outputs lie within
+    // 2^30, see Suits); where they differ, a boundary lies between.
+    const double* y = part.buffer + history;
+    int16_t* out = x + s;
+    int32_t differ = 0;
+    for (std::size_t r = 0; r < e - s; ++r) {
+      const int32_t low = static_cast<int32_t>(y[r] - bound);
+      const int32_t high = static_cast<int32_t>(y[r] + bound);
+      out[r] = WrapToSample(low);
+      differ |= low ^ high;
+    }
+    if (differ != 0)
+      for (std::size_t r = 0; r < e - s; ++r) {
+        if (static_cast<int32_t>(y[r] - bound) == static_cast<int32_t>(y[r] + bound)) continue;
         // The history before the span's start is held as zeros, so the sum
         // runs over all L taps: the extra terms are exact zeros, which leave
         // it as it is.
-        x[q] = ToSample(DirectOutput(h_, part.inputs, history + q - s));
+        out[r] = ToSample(DirectOutput(h_, part.inputs, history + r));
         ++part.recomputed;
       }
-    }
     e = s;
   }
 }
