@@ -16,11 +16,14 @@ namespace {
 
 constexpr int32_t kFrames = 26'460'000;  // 600 s at 44100 Hz
 
-std::string Call(ondul::Function function, const std::vector<std::string>& texts) {
+// A call of the function with this body, through its row of the table.
+std::string Call(ondul::Body body, const std::vector<std::string>& texts) {
   std::vector<ondul::Arg> args;
   for (const std::string& t : texts) args.push_back({t.c_str(), t.size()});
+  unsigned index = 0;
+  while (index < ondul::kFunctionCount && ondul::FunctionAt(index).body != body) ++index;
   ondul::Result result;
-  function(ondul::Args(static_cast<unsigned>(args.size()), args.data()), result);
+  ondul::Dispatch(index, ondul::Args(static_cast<unsigned>(args.size()), args.data()), result);
   return result.written() ? result.text() : "refused";
 }
 

@@ -1,15 +1,10 @@
 // WavCopyTrac: copy, mix and envelopes.
 #include "edit/copy_samples.h"
 #include "rexx/frame.h"
-#include "rexx/functions.h"
-#include "rexx/readers.h"
-#include "rexx/report.h"
 #include "trac/check_trac.h"
 
 namespace ondul::fn {
 namespace {
-
-constexpr unsigned kFn = 10;
 
 // An argument that matches no keyword leaves the default in force.
 edit::Envelope ReadEnvelope(const char* text) {
@@ -36,26 +31,25 @@ bool ReadRandomSwitch(const Args& args, unsigned index) {
 
 }  // namespace
 
-unsigned WavCopyTrac(const Args& args, Result& result) {
-  if (!args.count_in(3, 8)) return Refuse(kFn, 1);
+unsigned WavCopyTrac(const Args& args, Result& result, unsigned fn) {
   int32_t source = 0;
   int32_t destination = 0;
-  if (!ReadPointerArg(args, 0, kFn, &source)) return kRefused;
-  if (!ReadPointerArg(args, 1, kFn, &destination)) return kRefused;
+  if (!ReadPointerArg(args, 0, fn, &source)) return kRefused;
+  if (!ReadPointerArg(args, 1, fn, &destination)) return kRefused;
   // A length of 0 copies nothing; a negative one is no run at all.
   const int32_t n = ReadWhole(args.text(2));
-  if (n < 0) return Refuse(kFn, 8);
+  if (n < 0) return Refuse(fn, ErrorCode::kInvalidSampleCount);
   edit::CopySettings settings;
-  if (args.given(3) && !ReadRealArg(args, 3, kFn, -9.0, 9.0, 12, &settings.initial))
+  if (args.given(3) && !ReadRealArg(args, 3, fn, kGainNine, &settings.initial))
     return kRefused;
-  if (args.given(4) && !ReadRealArg(args, 4, kFn, -9.0, 9.0, 12, &settings.final))
+  if (args.given(4) && !ReadRealArg(args, 4, fn, kGainNine, &settings.final))
     return kRefused;
   settings.envelope = ReadEnvelope(args.text(5));
   settings.type = ReadCopyType(args.text(6));
   const bool random = ReadRandomSwitch(args, 7);
-  const Run from = CheckTrac(source, n, kFn);
+  const Run from = CheckTrac(source, n, fn);
   if (!from) return kRefused;
-  const Run to = CheckTrac(destination, n, kFn);
+  const Run to = CheckTrac(destination, n, fn);
   if (!to) return kRefused;
   if (random) settings.random = &edit::SharedRandom();
   edit::CopySamples(from.first, to.first, n, settings);

@@ -81,7 +81,7 @@ struct GainCell {
     if constexpr (kRandom) {
       const int32_t r1 = random->Next();
       const int32_t r2 = random->Next();
-      x += (r1 - r2) / 32767;  // -1, 0 or 1: non-zero only for the two extremes
+      x += (r1 - r2) / Random::kLargest;  // -1, 0 or 1: non-zero only for the two extremes
     }
     g += step;
     return ToSample(x);

@@ -3,8 +3,6 @@
 
 #include "edit/mute_revert.h"
 #include "rexx/frame.h"
-#include "rexx/functions.h"
-#include "rexx/report.h"
 #include "trac/check_trac.h"
 
 namespace ondul::fn {
@@ -12,7 +10,6 @@ namespace {
 
 // pointer, length: checked, then edited in place.
 unsigned EditRun(const Args& args, Result& result, unsigned fn, void (*edit)(std::span<int16_t>)) {
-  if (args.count() != 2) return Refuse(fn, 1);
   int32_t p = 0;
   int32_t n = 0;
   if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
@@ -24,12 +21,12 @@ unsigned EditRun(const Args& args, Result& result, unsigned fn, void (*edit)(std
 
 }  // namespace
 
-unsigned WavMute(const Args& args, Result& result) {
-  return EditRun(args, result, 15, edit::MuteSamples);
+unsigned WavMute(const Args& args, Result& result, unsigned fn) {
+  return EditRun(args, result, fn, edit::MuteSamples);
 }
 
-unsigned WavRevert(const Args& args, Result& result) {
-  return EditRun(args, result, 20, edit::ReverseSamples);
+unsigned WavRevert(const Args& args, Result& result, unsigned fn) {
+  return EditRun(args, result, fn, edit::ReverseSamples);
 }
 
 }  // namespace ondul::fn

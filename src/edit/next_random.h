@@ -1,4 +1,4 @@
-// NextRandom: the library's one pseudo-random generator.
+// The library's one pseudo-random generator.
 //
 // A 32-bit linear congruential generator whose draws are bits 16 to 30 of
 // the new state. One state serves every function that draws (copy with the
@@ -14,16 +14,16 @@ namespace ondul::edit {
 struct Random {
   uint32_t state = 1;
 
-  // An integer from 0 to 32767: 1, 7261, 13503, 15223, 8047, 88... from 1.
+  static constexpr int32_t kLargest = 0x7FFF;
+
+  // An integer from 0 to kLargest: 1, 7261, 13503, 15223, 8047, 88... from 1.
   int32_t Next() {
     state = state * 69069u + 5u;
-    return static_cast<int32_t>((state >> 16) & 0x7FFFu);
+    return static_cast<int32_t>(state >> 16) & kLargest;
   }
 };
 
 // The generator shared by every call of the library.
 Random& SharedRandom();
-
-inline int32_t NextRandom() { return SharedRandom().Next(); }
 
 }  // namespace ondul::edit

@@ -1,11 +1,8 @@
 // WavWhiteNoiseOsc and WavPinkNoiseOsc.
 #include <span>
 
-#include "edit/edit_args.h"
 #include "edit/noise.h"
 #include "rexx/frame.h"
-#include "rexx/functions.h"
-#include "rexx/report.h"
 #include "trac/check_trac.h"
 
 namespace ondul::fn {
@@ -14,12 +11,11 @@ namespace {
 // pointer, length, amplitude; a refused call takes no draw.
 unsigned GenerateNoise(const Args& args, Result& result, unsigned fn,
                        void (*generate)(std::span<int16_t>, double, edit::Random&)) {
-  if (args.count() != 3) return Refuse(fn, 1);
   int32_t p = 0;
   int32_t n = 0;
   double amplitude = 0;
   if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
-  if (!edit::ReadAmplitudeArg(args, 2, fn, &amplitude)) return kRefused;
+  if (!ReadRealArg(args, 2, fn, kUnitAmplitude, &amplitude)) return kRefused;
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
   generate(run.samples(n), amplitude, edit::SharedRandom());
@@ -28,12 +24,12 @@ unsigned GenerateNoise(const Args& args, Result& result, unsigned fn,
 
 }  // namespace
 
-unsigned WavWhiteNoiseOsc(const Args& args, Result& result) {
-  return GenerateNoise(args, result, 13, edit::WhiteNoise);
+unsigned WavWhiteNoiseOsc(const Args& args, Result& result, unsigned fn) {
+  return GenerateNoise(args, result, fn, edit::WhiteNoise);
 }
 
-unsigned WavPinkNoiseOsc(const Args& args, Result& result) {
-  return GenerateNoise(args, result, 14, edit::PinkNoise);
+unsigned WavPinkNoiseOsc(const Args& args, Result& result, unsigned fn) {
+  return GenerateNoise(args, result, fn, edit::PinkNoise);
 }
 
 }  // namespace ondul::fn

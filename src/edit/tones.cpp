@@ -7,7 +7,8 @@
 namespace ondul::edit {
 namespace {
 
-double PhaseStep(double frequency) { return kTwoPi / (kSampleRate / frequency); }
+// 2 pi in single precision, as the phase step has always used it.
+double PhaseStep(double frequency) { return kTwoPiSingle / (kSampleRate / frequency); }
 
 // Continues a tone at phase with step into rest until the sine changes sign:
 // on a positive sine while it stays positive; otherwise one sample and then
@@ -44,7 +45,7 @@ std::size_t WriteTone(std::span<int16_t> block, int32_t n, double step, Value va
 
 std::size_t SineTone(std::span<int16_t> block, int32_t n, double frequency, double amplitude,
                      Random* random) {
-  const double peak = 32767 * amplitude;
+  const double peak = kFullScale * amplitude;
   const double step = PhaseStep(frequency);
   if (random == nullptr) {
     return WriteTone(block, n, step, [peak](double phase) { return peak * std::sin(phase); });

@@ -13,10 +13,6 @@
 
 namespace ondul::edit {
 
-// 2 pi rounded to single precision, as the phase step has always used it.
-inline constexpr double kTwoPi = 6.2831854820251465;
-inline constexpr double kSampleRate = 44100.0;
-
 // n samples of amplitude x 32767 x sin(phase), the phase accumulated and never
 // reduced, then the tail. With random, every sample adds r1 - r2 of two draws
 // (unscaled, so that sums past full scale wrap). Needs 1 <= n <= block size.

@@ -1,27 +1,25 @@
 // WavFilterBand, WavFilterHigh and WavFilterLow.
 #include "fx/filters.h"
 #include "rexx/frame.h"
-#include "rexx/functions.h"
-#include "rexx/readers.h"
-#include "rexx/report.h"
 #include "trac/check_trac.h"
 
 namespace ondul::fn {
 namespace {
 
+// Frequencies and amplitudes are read in single precision.
 constexpr double kHighestFrequency = 22050.0;
+constexpr RealRange kFrequency{1.0, kHighestFrequency, ErrorCode::kInvalidCentralFrequency};
 
 using Section = void (*)(std::span<int16_t>, double, double);
 
 // The high- and low-pass frames are the same but for the section.
 unsigned FirstOrderFilter(const Args& args, Result& result, unsigned fn, Section section) {
-  if (args.count() != 4) return Refuse(fn, 1);
+  constexpr RealRange kAmplitude{-1.0, 1.0, ErrorCode::kInvalidAmplitudeOpenUnit};
   int32_t p = 0, n = 0;
+  float limit = 0, amplitude = 0;
   if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
-  const float limit = ReadSingle(args.text(2));
-  if (!InRange(limit, 1.0, kHighestFrequency)) return Refuse(fn, 9);
-  const float amplitude = ReadSingle(args.text(3));
-  if (!InRange(amplitude, -1.0, 1.0)) return Refuse(fn, 13);
+  if (!ReadRealArg(args, 2, fn, kFrequency, &limit)) return kRefused;
+  if (!ReadRealArg(args, 3, fn, kAmplitude, &amplitude)) return kRefused;
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
   section(run.samples(n), limit, amplitude);
@@ -30,29 +28,28 @@ unsigned FirstOrderFilter(const Args& args, Result& result, unsigned fn, Section
 
 }  // namespace
 
-unsigned WavFilterBand(const Args& args, Result& result) {
-  constexpr unsigned kFn = 16;
-  if (args.count() != 5) return Refuse(kFn, 1);
+unsigned WavFilterBand(const Args& args, Result& result, unsigned fn) {
+  constexpr RealRange kAmplitude{0.0, 1.0, ErrorCode::kInvalidAmplitudeOpenUnit};
   int32_t p = 0, n = 0;
-  if (!ReadPointerAndLength(args, kFn, &p, &n)) return kRefused;
-  const float centre = ReadSingle(args.text(2));
-  if (!InRange(centre, 1.0, kHighestFrequency)) return Refuse(kFn, 9);
-  const float width = ReadSingle(args.text(3));
-  if (!InRange(width, 1.0, centre)) return Refuse(kFn, 11);
-  const float amplitude = ReadSingle(args.text(4));
-  if (!InRange(amplitude, 0.0, 1.0)) return Refuse(kFn, 13);
-  const Run run = CheckTrac(p, n, kFn);
+  float centre = 0, width = 0, amplitude = 0;
+  if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
+  if (!ReadRealArg(args, 2, fn, kFrequency, &centre)) return kRefused;
+  // No wider than the centre frequency.
+  if (!ReadRealArg(args, 3, fn, {1.0, centre, ErrorCode::kInvalidBandWidth}, &width))
+    return kRefused;
+  if (!ReadRealArg(args, 4, fn, kAmplitude, &amplitude)) return kRefused;
+  const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
   fx::FilterBand(run.samples(n), fx::DesignResonator(centre, width), amplitude);
   return AnswerZero(result);
 }
 
-unsigned WavFilterHigh(const Args& args, Result& result) {
-  return FirstOrderFilter(args, result, 17, fx::FilterHigh);
+unsigned WavFilterHigh(const Args& args, Result& result, unsigned fn) {
+  return FirstOrderFilter(args, result, fn, fx::FilterHigh);
 }
 
-unsigned WavFilterLow(const Args& args, Result& result) {
-  return FirstOrderFilter(args, result, 18, fx::FilterLow);
+unsigned WavFilterLow(const Args& args, Result& result, unsigned fn) {
+  return FirstOrderFilter(args, result, fn, fx::FilterLow);
 }
 
 }  // namespace ondul::fn

@@ -10,7 +10,7 @@ namespace {
 
 // What the first-order sections hand to the blend: their value scaled by
 // 0.8, for headroom, and bounded to the sample range.
-double SectionValue(double y) { return std::clamp(0.8 * y, -32767.0, 32767.0); }
+double SectionValue(double y) { return std::clamp(0.8 * y, -kFullScale, kFullScale); }
 
 int16_t Blend(double amplitude, double filtered, double dry) {
   return ToSample(amplitude * filtered + (1.0 - amplitude) * dry);

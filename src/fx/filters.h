@@ -7,9 +7,6 @@
 
 namespace ondul::fx {
 
-inline constexpr double kSampleRate = 44100.0;
-inline constexpr double kTwoPi = 6.283185307179586;
-
 // Two-pole resonator around a centre frequency, its gain normalised so that
 // white noise keeps its power.
 struct Resonator {

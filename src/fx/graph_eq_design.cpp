@@ -3,15 +3,14 @@
 #include "fx/graph_eq_design.h"
 
 #include <cmath>
-#include <memory>
-#include <new>
 #include <thread>
+
+#include "trac/sample.h"
+#include "trac/work_memory.h"
 
 namespace ondul::fx {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 // The top band's lower edge before the division: 20480 Hz / 22050 Hz.
 constexpr double kTopEdge = 0.9287981859410431;
 // The bands span 10 Hz to 20480 Hz: 11 octaves.
@@ -81,10 +80,10 @@ bool DesignGraphEq(std::span<const double> gains, std::span<double> taps) {
   BandEdges edges[kGraphEqMaxBands];
   GraphEqBandEdges({edges, gains.size()});
   // The Hamming window is the same for every band: computed once.
-  std::unique_ptr<double[]> window(new (std::nothrow) double[length]);
+  const WorkArray<double> window(static_cast<std::size_t>(length));
   if (!window) return false;
   for (int32_t i = 0; i < length; ++i)
-    window[i] = 0.54 - 0.46 * std::cos(i * kTwoPi / (length - 1));
+    window.get()[i] = 0.54 - 0.46 * std::cos(i * kTwoPi / (length - 1));
 
   const Design d{edges, gains.data(), bands, window.get(), taps.data(), centre};
   const unsigned parts = DesignThreads(bands, centre);

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "fx/graph_eq_direct.h"
 #include "trac/sample.h"
+#include "trac/work_memory.h"
 
 namespace ondul::fx {
 namespace {
@@ -27,6 +29,28 @@ constexpr double kMargin = 2.0;
 constexpr double kDirectWork = 1 << 20;
 // Outputs must stay far inside the 32-bit range of the conversion.
 constexpr double kLargestOutput = 0x1p30;
+
+// Every array the transforms see starts on this boundary, as FFTW's own
+// allocator would place it: the plans are made for that alignment and run
+// on every part's arrays.
+constexpr std::size_t kAlignment = 64;
+
+std::size_t Aligned(std::size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
+
+// Carves arrays out of one block of work memory: each call gives the next
+// aligned piece of the given size.
+class Carver {
+ public:
+  explicit Carver(void* block) : next_(Aligned(reinterpret_cast<std::uintptr_t>(block))) {}
+  void* Take(std::size_t bytes) {
+    void* piece = reinterpret_cast<void*>(next_);
+    next_ += Aligned(bytes);
+    return piece;
+  }
+
+ private:
+  std::uintptr_t next_;
+};
 
 fftw_complex* Complex(void* p) { return static_cast<fftw_complex*>(p); }
 fftw_plan Plan(void* p) { return static_cast<fftw_plan>(p); }
@@ -58,14 +82,12 @@ void FftFir::Release() {
   }
   forward_ = inverse_ = nullptr;
   for (Part& part : parts_) {
-    fftw_free(part.buffer);
-    fftw_free(part.spectrum);
-    fftw_free(part.inputs);
-    fftw_free(part.below);
+    Deallocate(part.memory, part.memory_bytes);
     part = Part{};
   }
-  fftw_free(taps_spectrum_);
-  taps_spectrum_ = nullptr;
+  Deallocate(taps_memory_, taps_memory_bytes_);
+  taps_memory_ = taps_spectrum_ = nullptr;
+  taps_memory_bytes_ = 0;
   threads_ = 0;
 }
 
@@ -77,19 +99,28 @@ bool FftFir::Prepare(std::span<const double> h, unsigned threads) {
   block_ = size_ - length + 1;
   const std::size_t bins = size_ / 2 + 1;
   threads_ = threads < 1 ? 1 : (threads > kMaxThreads ? kMaxThreads : threads);
-  bool have = (taps_spectrum_ = fftw_malloc(bins * sizeof(fftw_complex))) != nullptr;
-  for (unsigned t = 0; t < threads_; ++t) {
+  taps_memory_bytes_ = kAlignment + bins * sizeof(fftw_complex);
+  taps_memory_ = TryAllocate(taps_memory_bytes_);
+  bool have = taps_memory_ != nullptr;
+  if (have) taps_spectrum_ = Carver(taps_memory_).Take(0);
+  const std::size_t part_bytes = kAlignment + Aligned(size_ * sizeof(double)) +
+                                 Aligned(bins * sizeof(fftw_complex)) +
+                                 Aligned(size_ * sizeof(int16_t)) + length * sizeof(int16_t);
+  for (unsigned t = 0; t < threads_ && have; ++t) {
     Part& part = parts_[t];
-    part.buffer = static_cast<double*>(fftw_malloc(size_ * sizeof(double)));
-    part.spectrum = fftw_malloc(bins * sizeof(fftw_complex));
-    part.inputs = static_cast<int16_t*>(fftw_malloc(size_ * sizeof(int16_t)));
-    part.below = static_cast<int16_t*>(fftw_malloc(length * sizeof(int16_t)));
-    have = have && part.buffer != nullptr && part.spectrum != nullptr &&
-           part.inputs != nullptr && part.below != nullptr;
+    part.memory = TryAllocate(part_bytes);
+    part.memory_bytes = part_bytes;
+    have = part.memory != nullptr;
+    if (!have) break;
+    Carver carve(part.memory);
+    part.buffer = static_cast<double*>(carve.Take(size_ * sizeof(double)));
+    part.spectrum = carve.Take(bins * sizeof(fftw_complex));
+    part.inputs = static_cast<int16_t*>(carve.Take(size_ * sizeof(int16_t)));
+    part.below = static_cast<int16_t*>(carve.Take(length * sizeof(int16_t)));
   }
   if (have) {
-    // Planned once on the first part's arrays; every part's arrays come from
-    // fftw_malloc, so they have the alignment the plans were made for.
+    // Planned once on the first part's arrays; every part's arrays have the
+    // alignment the plans were made for.
     std::lock_guard lock(planner_mutex);
     const int m = static_cast<int>(size_);
     forward_ = fftw_plan_dft_r2c_1d(m, parts_[0].buffer, Complex(parts_[0].spectrum),

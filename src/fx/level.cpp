@@ -7,13 +7,6 @@
 namespace ondul::fx {
 namespace {
 
-// Truncation toward zero to 64 bits; outside that range (NaN included)
-// INT64_MIN, whose low 16 bits, the stored sample, are 0.
-int64_t TruncToInt64(double x) {
-  if (x >= -9223372036854775808.0 && x < 9223372036854775808.0) return static_cast<int64_t>(x);
-  return INT64_MIN;
-}
-
 int Sign(int16_t x) { return (x > 0) - (x < 0); }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 namespace ondul::fx {
 
-inline constexpr double kFullScale = 32767.0;
-
 // The signed mean and the mean magnitude of a span, as fractions of full
 // scale (the magnitude of -32768 is 32768).
 struct Means {

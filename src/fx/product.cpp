@@ -12,7 +12,7 @@ void MultiplySpans(int16_t* first, const int16_t* second, std::size_t n) {
     // number than 1/32767, far beyond the rounding of a double quotient:
     // truncating the double quotient and dividing whole numbers agree.
     const int32_t p = int32_t{first[i]} * second[i];
-    first[i] = WrapToSample(p / 32767);
+    first[i] = WrapToSample(p / kFullScaleInt);
   }
 }
 

@@ -38,8 +38,8 @@ ONDUL_AVX2 inline __m256d Load4(const int16_t* p) {
 // Whether a sum of the chunk so far left the sample range.
 ONDUL_AVX2 inline bool LeftTheRange(__m256d highest, __m256d lowest) {
   return _mm256_movemask_pd(
-             _mm256_or_pd(_mm256_cmp_pd(highest, _mm256_set1_pd(32767.0), _CMP_GT_OQ),
-                          _mm256_cmp_pd(lowest, _mm256_set1_pd(-32768.0), _CMP_LT_OQ))) != 0;
+             _mm256_or_pd(_mm256_cmp_pd(highest, _mm256_set1_pd(INT16_MAX), _CMP_GT_OQ),
+                          _mm256_cmp_pd(lowest, _mm256_set1_pd(INT16_MIN), _CMP_LT_OQ))) != 0;
 }
 
 // The chunk at k0 in double precision, with the conversion after every tap.

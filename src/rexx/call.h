@@ -66,6 +66,4 @@ class Result {
   bool written_ = false;
 };
 
-using Function = unsigned (*)(const Args&, Result&);
-
 }  // namespace ondul

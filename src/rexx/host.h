@@ -22,8 +22,8 @@ struct PoolAnswer {
   std::size_t length = 0;  // characters delivered by a fetch
 };
 
-// Fetches the variable of exactly this name into value (capacity bytes; a
-// longer value is flagged kPoolTruncated).
+// Fetches the variable of exactly this name into value (capacity bytes, at
+// most 1023; a longer value is flagged kPoolTruncated). Asks for no memory.
 PoolAnswer FetchVariable(const char* name, std::size_t name_length, char* value,
                          std::size_t capacity);
 

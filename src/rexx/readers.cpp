@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "rexx/report.h"
 
@@ -45,27 +46,57 @@ bool MatchesKeyword(const char* text, const char* keyword) {
   return std::strncmp(text, keyword, std::strlen(keyword)) == 0;
 }
 
-bool ReadFileName(const Args& args, unsigned index, std::string* out) {
+const char* ReadFileName(const Args& args, unsigned index) {
   const char* text = args.text(index);
-  std::size_t length = std::strlen(text);
-  if (args.given(index) && args.length(index) != length) return false;
-  out->assign(text, length);
-  return true;
+  if (args.given(index) && args.length(index) != std::strlen(text)) return nullptr;
+  return text;
 }
 
 bool ReadPointerArg(const Args& args, unsigned index, unsigned function_number, int32_t* out) {
   *out = 0;
   if (ScanPointer(args.text(index), out)) return true;
-  ReportError(function_number, 4);
+  ReportError(function_number, ErrorCode::kInvalidPointer);
   return false;
 }
 
-bool ReadLengthArg(const Args& args, unsigned index, unsigned function_number, unsigned code,
+bool ReadLengthArg(const Args& args, unsigned index, unsigned function_number, ErrorCode code,
                    int32_t* out) {
   *out = ReadWhole(args.text(index));
   if (*out > 0) return true;
   ReportError(function_number, code);
   return false;
+}
+
+bool ReadPointerAndLength(const Args& args, unsigned function_number, int32_t* pointer,
+                          int32_t* n) {
+  return ReadPointerArg(args, 0, function_number, pointer) &&
+         ReadLengthArg(args, 1, function_number, ErrorCode::kInvalidSampleCount, n);
+}
+
+namespace {
+
+template <class Real>
+bool ReadRealInRange(const Args& args, unsigned index, unsigned function_number,
+                     const RealRange& range, Real* out) {
+  if constexpr (std::is_same_v<Real, float>)
+    *out = ReadSingle(args.text(index));
+  else
+    *out = ReadReal(args.text(index));
+  if (InRange(*out, range.lo, range.hi)) return true;
+  ReportError(function_number, range.code);
+  return false;
+}
+
+}  // namespace
+
+bool ReadRealArg(const Args& args, unsigned index, unsigned function_number,
+                 const RealRange& range, double* out) {
+  return ReadRealInRange(args, index, function_number, range, out);
+}
+
+bool ReadRealArg(const Args& args, unsigned index, unsigned function_number,
+                 const RealRange& range, float* out) {
+  return ReadRealInRange(args, index, function_number, range, out);
 }
 
 }  // namespace ondul

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "rexx/call.h"
+#include "rexx/report.h"
 
 namespace ondul {
 
@@ -32,18 +32,49 @@ bool MatchesKeyword(const char* text, const char* keyword);
 // Inclusive range test that refuses NaN ("nan" is a text atof accepts).
 inline bool InRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
-// A file name is used in full. A name with a zero byte inside cannot be
-// passed to the file system as it is: false.
-bool ReadFileName(const Args& args, unsigned index, std::string* out);
+// A file name is used in full: the argument's own characters, up to their
+// terminating zero. A name with a zero byte inside cannot be passed to the
+// file system as it is: null.
+const char* ReadFileName(const Args& args, unsigned index);
+
+// The argument readers below report their own refusal for function_number
+// and answer false; the caller then refuses the call at once.
 
 // Reads argument index as a SamplePointer into *out (0 when empty or left
-// out); on failure reports ErrorCode 4 for function_number and returns false.
+// out); ErrorCode 4 when it holds no number.
 bool ReadPointerArg(const Args& args, unsigned index, unsigned function_number, int32_t* out);
 
 // Reads argument index as a run length (atoi rules). A length of 0 (also a
-// text without digits) or a negative one is refused: code is reported for
-// function_number and false returned, before any sample is touched.
-bool ReadLengthArg(const Args& args, unsigned index, unsigned function_number, unsigned code,
+// text without digits) or a negative one is refused with code, before any
+// sample is touched.
+bool ReadLengthArg(const Args& args, unsigned index, unsigned function_number, ErrorCode code,
                    int32_t* out);
+
+// The pointer (argument 0) and run length (argument 1) that most functions
+// begin with; a length of 0 or below is refused with ErrorCode 8.
+bool ReadPointerAndLength(const Args& args, unsigned function_number, int32_t* pointer,
+                          int32_t* n);
+
+// The closed range a real argument must lie in, and the ErrorCode that
+// refuses a value outside it (NaN included).
+struct RealRange {
+  double lo;
+  double hi;
+  ErrorCode code;
+};
+
+// Ranges that several functions share.
+inline constexpr RealRange kUnitAmplitude{0.0, 1.0, ErrorCode::kInvalidAmplitudeUnit};
+inline constexpr RealRange kGainNine{-9.0, 9.0, ErrorCode::kInvalidAmplitudeNine};
+inline constexpr RealRange kFullScaleFraction{-1.0, 1.0, ErrorCode::kInvalidValue};
+
+// Reads argument index as a real (atof rules) into *out and checks it
+// against range. The float form keeps the value in single precision
+// (ReadSingle) and checks the rounded value, as the functions that work in
+// single precision have always compared it.
+bool ReadRealArg(const Args& args, unsigned index, unsigned function_number,
+                 const RealRange& range, double* out);
+bool ReadRealArg(const Args& args, unsigned index, unsigned function_number,
+                 const RealRange& range, float* out);
 
 }  // namespace ondul

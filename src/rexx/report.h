@@ -3,20 +3,65 @@
 
 namespace ondul {
 
+// Every reason the library reports, one row each: the name the code uses,
+// the ErrorCode scripts see, and the message of its error block. A number
+// outside the table prints "*** error description non available ***".
+#define ONDUL_ERROR_CODES(ROW)                                                         \
+  ROW(kInvalidParameter, 1, "invalid parameter:\n") /* the usage lines follow */       \
+  ROW(kInvalidValue, 2, "invalid value\n")                                             \
+  ROW(kNoRiffWave, 3, "no RIFF wave file\n")                                           \
+  ROW(kInvalidPointer, 4, "invalid pointer\n")                                         \
+  ROW(kBadTrac, 5, "bad trac\n")                                                       \
+  ROW(kInsufficientTracSize, 6, "insufficient trac size\n")                            \
+  ROW(kInvalidOffset, 7, "invalid offset\n")                                           \
+  ROW(kInvalidSampleCount, 8, "invalid number of samples\n")                           \
+  ROW(kInvalidCentralFrequency, 9, "invalid central frequency\n")                      \
+  ROW(kInvalidFrequency, 10, "invalid frequency\n")                                    \
+  ROW(kInvalidBandWidth, 11, "invalid band width\n")                                   \
+  ROW(kInvalidAmplitudeNine, 12, "invalid amplitude (from -9 to 9)\n")                 \
+  ROW(kInvalidAmplitudeOpenUnit, 13, "invalid amplitude (from >0 to <1)\n")            \
+  ROW(kInvalidAmplitudeUnit, 14, "invalid amplitude (from 0 to 1)\n")                  \
+  ROW(kInvalidEnvelope, 15, "invalid envelope (COST, LIN o LOG)\n")                    \
+  ROW(kInvalidResolution, 16, "invalid resolution (8 or 16 bit)\n")                    \
+  ROW(kInvalidCopyType, 17, "invalid type for copy (MIX o NOMIX)\n")                   \
+  ROW(kInvalidDelay, 18, "invalid value for delay\n")                                  \
+  ROW(kInvalidBand, 19, "invalid band (OTTAVE|TERZE|CROMATICA|LOGARITMICA|LINEARE)\n") \
+  ROW(kStemNotRead, 20, "error accessing stem\n")                                      \
+  ROW(kStemSizesDiffer, 21, "different size of stems\n")                               \
+  ROW(kStemTooLarge, 22, "elements of stem > max (256)\n")                             \
+  ROW(kVariablePool, 100, "Error in REXX variable pool interface:\n")                  \
+  ROW(kFileNotOpened, 101, "error open file\n")                                        \
+  ROW(kFileNotClosed, 102, "error close file\n")                                       \
+  ROW(kHeaderNotRead, 103, "error read RIFF struct\n")                                 \
+  ROW(kHeaderNotWritten, 104, "error write RIFF struct\n")                             \
+  ROW(kTracNotAllocated, 105, "error in DosAllocMem:\n")                               \
+  ROW(kTracNotReleased, 106, "error in DosFreeMem:\n")                                 \
+  ROW(kWorkMemoryNotAllocated, 107, "error in allocmem:\n")                            \
+  ROW(kWorkMemoryNotReleased, 108, "error in freemem:\n")
+
+enum class ErrorCode : unsigned {
+#define ONDUL_ERROR_ENUMERATOR(NAME, NUMBER, MESSAGE) NAME = NUMBER,
+  ONDUL_ERROR_CODES(ONDUL_ERROR_ENUMERATOR)
+#undef ONDUL_ERROR_ENUMERATOR
+};
+
+// The number as scripts see it, in a status result ("101") or a message.
+constexpr unsigned Number(ErrorCode code) { return static_cast<unsigned>(code); }
+
 // FunctionNumbers that are not a function's own.
 inline constexpr unsigned kNoFunction = 0;  // a stem fetch, which has no caller
 
 // Prints "Ondul: function Wav<name>.\n", seven blanks and the message of
-// code; for code 1 the function's usage lines follow.
-void ReportError(unsigned function_number, unsigned code);
+// code; for kInvalidParameter the function's usage lines follow.
+void ReportError(unsigned function_number, ErrorCode code);
 void PrintUsage(unsigned function_number);
 
 // The texts themselves, for callers and tests that need them apart.
 const char* FunctionNameText(unsigned function_number);
-const char* ErrorMessageText(unsigned code);
+const char* ErrorMessageText(ErrorCode code);
 
 // ReportError(function_number, code) and the refusal code 40, for the common
 // "report and refuse" exit of a function.
-unsigned Refuse(unsigned function_number, unsigned code);
+unsigned Refuse(unsigned function_number, ErrorCode code);
 
 }  // namespace ondul

@@ -51,7 +51,7 @@ unsigned ReadStem(StemCursor* cursor, float* value) {
     answer = host::FetchVariable(cursor->name, name_length, cursor->value, kStemValueField);
   }
   if (answer.rc == host::kPoolBadName) {
-    ReportError(kNoFunction, 100);
+    ReportError(kNoFunction, ErrorCode::kVariablePool);
     return answer.flags;
   }
   if (answer.flags != 0) return answer.flags;
@@ -64,7 +64,7 @@ bool ReadStemElement(StemCursor* cursor, int32_t k, unsigned function_number, fl
   cursor->index = k;
   const unsigned status = ReadStem(cursor, value);
   if (status == 0) return true;
-  ReportError(function_number, 20);
+  ReportError(function_number, ErrorCode::kStemNotRead);
   std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(status));
   return false;
 }
@@ -80,7 +80,7 @@ bool ReadStemCount(const Args& args, unsigned index, unsigned function_number,
 
 bool CheckStemCount(int32_t count, unsigned function_number) {
   if (static_cast<uint32_t>(count) <= static_cast<uint32_t>(kStemMaxValues)) return true;
-  ReportError(function_number, 22);
+  ReportError(function_number, ErrorCode::kStemTooLarge);
   return false;
 }
 

@@ -1,9 +1,35 @@
-// Sample conversion shared by every function that computes samples.
+// Samples and the constants they are computed with, named once: every
+// function that computes samples takes its rate, its full scale, its pi and
+// its conversions from here.
 #pragma once
 
 #include <cstdint>
 
 namespace ondul {
+
+// Every frequency is computed for this rate, whatever rate the material was
+// recorded at; it is also the rate of every file written.
+inline constexpr int32_t kSampleRateInt = 44100;
+inline constexpr double kSampleRate = kSampleRateInt;
+
+// The sample value of an amplitude of 1, as a real and as a whole number
+// (for the products that divide by it in whole numbers).
+inline constexpr double kFullScale = 32767.0;
+inline constexpr int32_t kFullScaleInt = 32767;
+
+// Pi and 2 pi, each in the form its computations have always used.
+// The doubles nearest to them: the filters and the FFT tables.
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kTwoPi = 6.283185307179586;
+// 2 pi rounded to single precision, slightly above the true value: the
+// phase step of the tone oscillators.
+inline constexpr double kTwoPiSingle = 6.2831854820251465;
+// The short decimal values of the packed FFT and the phase analysis.
+inline constexpr double kPiShort = 3.141592654;
+inline constexpr double kTwoPiShort = 6.2831853;
+
+// Conversion of computed values into samples: truncation toward zero, then
+// the low 16 bits. No stored sample is clipped or saturated.
 
 // Truncates toward zero to a signed 32-bit integer. A value outside that
 // range (NaN included) gives INT32_MIN, as the processor's own conversion
@@ -11,6 +37,13 @@ namespace ondul {
 inline int32_t TruncToInt32(double x) {
   if (x > -2147483649.0 && x < 2147483648.0) return static_cast<int32_t>(x);
   return INT32_MIN;
+}
+
+// The same to 64 bits; outside that range (NaN included) INT64_MIN, whose
+// low 16 bits are 0 as well.
+inline int64_t TruncToInt64(double x) {
+  if (x >= -9223372036854775808.0 && x < 9223372036854775808.0) return static_cast<int64_t>(x);
+  return INT64_MIN;
 }
 
 // The low 16 bits of a whole number: two's-complement wrap-around, no clipping.

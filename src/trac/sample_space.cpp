@@ -1,9 +1,11 @@
 #include "trac/sample_space.h"
 
-#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
+
+#include "trac/work_memory.h"
 
 namespace ondul::trac {
 namespace {
@@ -19,18 +21,25 @@ struct Block {
   int64_t reserved;   // length of the range in the space, guard included
 };
 
+// First SamplePointer -> block. Its nodes are the library's memory too, so
+// that a refused node is answered like a refused block.
+using BlockMap = std::map<int64_t, Block, std::less<>,
+                          BookkeepingAllocator<std::pair<const int64_t, Block>>>;
+
 std::shared_mutex registry_mutex;
-std::map<int64_t, Block>& Blocks() {  // first SamplePointer -> block
-  static std::map<int64_t, Block> blocks;
+BlockMap& Blocks() {
+  static BlockMap blocks;
   return blocks;
 }
+
+std::size_t BlockBytes(uint32_t samples) { return std::size_t{samples} * sizeof(int16_t); }
 
 int64_t Reserve(uint32_t samples) {
   return (int64_t{samples} + kGrain - 1) / kGrain * kGrain + kGrain;
 }
 
 // Lowest start at which a range of the given length fits between live blocks.
-int64_t FindFree(const std::map<int64_t, Block>& blocks, int64_t length) {
+int64_t FindFree(const BlockMap& blocks, int64_t length) {
   int64_t start = kFirstPointer;
   for (const auto& [first, block] : blocks) {
     if (first - start >= length) break;
@@ -48,9 +57,14 @@ int Allocate(uint32_t n, int32_t* pointer) {
   auto& blocks = Blocks();
   const int64_t start = FindFree(blocks, length);
   if (start < 0) return kRcNoAddressSpace;
-  auto* data = static_cast<int16_t*>(std::calloc(samples, sizeof(int16_t)));
+  auto* data = static_cast<int16_t*>(TryAllocateZeroed(BlockBytes(samples)));
   if (data == nullptr) return kRcOutOfMemory;
-  blocks.emplace(start, Block{data, samples, length});
+  try {
+    blocks.emplace(start, Block{data, samples, length});
+  } catch (const std::bad_alloc&) {
+    Deallocate(data, BlockBytes(samples));
+    return kRcOutOfMemory;
+  }
   *pointer = static_cast<int32_t>(start);
   return 0;
 }
@@ -60,7 +74,7 @@ int Release(int64_t pointer) {
   auto& blocks = Blocks();
   auto it = blocks.find(pointer);
   if (it == blocks.end()) return kRcInvalidAddress;
-  std::free(it->second.data);
+  Deallocate(it->second.data, BlockBytes(it->second.samples));
   blocks.erase(it);
   return 0;
 }

@@ -1,23 +1,19 @@
 // WavAllocTrac and WavDropTrac.
 #include <cstdio>
 
-#include "rexx/functions.h"
-#include "rexx/readers.h"
-#include "rexx/report.h"
+#include "rexx/frame.h"
 #include "trac/check_trac.h"
 #include "trac/parse_count.h"
 #include "trac/sample_space.h"
 
 namespace ondul::fn {
 
-unsigned WavAllocTrac(const Args& args, Result& result) {
-  constexpr unsigned kFn = 3;
-  if (args.count() != 1) return Refuse(kFn, 1);
+unsigned WavAllocTrac(const Args& args, Result& result, unsigned fn) {
   int32_t n = 0;
-  if (!ParseCount(args.text(0), &n)) return Refuse(kFn, 8);
+  if (!ParseCount(args.text(0), &n)) return Refuse(fn, ErrorCode::kInvalidSampleCount);
   int32_t pointer = 0;
   if (int rc = trac::Allocate(static_cast<uint32_t>(n), &pointer); rc != 0) {
-    ReportError(kFn, 105);
+    ReportError(fn, ErrorCode::kTracNotAllocated);
     std::printf("       rc:%d\n", rc);
     return kRefused;
   }
@@ -25,14 +21,12 @@ unsigned WavAllocTrac(const Args& args, Result& result) {
   return kAccepted;
 }
 
-unsigned WavDropTrac(const Args& args, Result& result) {
-  constexpr unsigned kFn = 4;
-  if (args.count() != 1) return Refuse(kFn, 1);
+unsigned WavDropTrac(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0;
-  if (!ReadPointerArg(args, 0, kFn, &p)) return kRefused;
-  if (!CheckTrac(p, 2, kFn)) return kRefused;
+  if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
+  if (!CheckTrac(p, 2, fn)) return kRefused;
   if (int rc = trac::Release(p); rc != 0) {
-    ReportError(kFn, 106);
+    ReportError(fn, ErrorCode::kTracNotReleased);
     std::printf("%d\n", rc);
     return kRefused;
   }

@@ -21,13 +21,13 @@ bool ReadTracPointers(const Args& args, unsigned function_number, TracPointers* 
 }
 
 std::FILE* OpenNamedFile(const Args& args, const char* mode, unsigned function_number) {
-  std::string name;
-  std::FILE* file = ReadFileName(args, 0, &name) ? std::fopen(name.c_str(), mode) : nullptr;
+  const char* name = ReadFileName(args, 0);
+  std::FILE* file = name != nullptr ? std::fopen(name, mode) : nullptr;
   if (file != nullptr && IsDirectory(file)) {
     std::fclose(file);
     file = nullptr;
   }
-  if (file == nullptr) ReportError(function_number, 101);
+  if (file == nullptr) ReportError(function_number, ErrorCode::kFileNotOpened);
   return file;
 }
 
@@ -40,8 +40,8 @@ unsigned FinishFileCall(std::FILE* file, FileStatus status, bool written, unsign
   const bool write_failed = written && std::ferror(file) != 0;
   const bool close_failed = std::fclose(file) != 0 || write_failed;
   if (status == FileStatus::kDone && close_failed) {
-    ReportError(function_number, 102);
-    return AnswerStatus(result, 102);
+    ReportError(function_number, ErrorCode::kFileNotClosed);
+    return AnswerStatus(result, Number(ErrorCode::kFileNotClosed));
   }
   return AnswerStatus(result, static_cast<unsigned>(status));
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "rexx/call.h"
+#include "rexx/report.h"
 #include "trac/wav_tracs.h"
 
 namespace ondul::wav {
@@ -14,11 +15,12 @@ namespace ondul::wav {
 // found.
 enum class FileStatus : unsigned {
   kDone = 0,
-  kNotRiffWave = 3,
-  kBadResolution = 16,
-  kHeaderNotRead = 103,
-  kHeaderNotWritten = 104,
+  kNotRiffWave = Number(ErrorCode::kNoRiffWave),
+  kBadResolution = Number(ErrorCode::kInvalidResolution),
+  kHeaderNotRead = Number(ErrorCode::kHeaderNotRead),
+  kHeaderNotWritten = Number(ErrorCode::kHeaderNotWritten),
   kTracRefused = kRefused,  // the call is refused and answers nothing
+  kNoWorkMemory = kRefused,  // refused as well, after ErrorCode 107
 };
 
 // Reads arguments 1 and, for stereo, 2 as SamplePointers; false after

@@ -3,9 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "rexx/functions.h"
-#include "rexx/readers.h"
-#include "rexx/report.h"
+#include "rexx/frame.h"
 #include "trac/wav_file.h"
 #include "trac/wav_read_file.h"
 #include "trac/wav_write_file.h"
@@ -17,9 +15,7 @@ namespace {
 // Frames read when the call sets no length: 2^26.
 constexpr uint32_t kDefaultFrameLimit = uint32_t{1} << 26;
 
-unsigned ReadCall(const Args& args, Result& result, bool stereo) {
-  const unsigned fn = stereo ? 6 : 8;
-  if (!(stereo ? args.count_in(3, 6) : args.count_in(2, 5))) return Refuse(fn, 1);
+unsigned ReadCall(const Args& args, Result& result, unsigned fn, bool stereo) {
   wav::ReadRequest request;
   request.function_number = fn;
   request.tracs.stereo = stereo;
@@ -33,51 +29,47 @@ unsigned ReadCall(const Args& args, Result& result, bool stereo) {
   if (MatchesKeyword(args.text(type_index), "MIX")) request.mode = wav::Mode::kMix;
   if (args.given(offset_index)) {
     const int32_t offset = ReadWhole(args.text(offset_index));
-    if (offset == 0) return Refuse(fn, 8);
+    if (offset == 0) return Refuse(fn, ErrorCode::kInvalidSampleCount);
     request.offset = offset;
   }
   if (args.given(length_index)) {
     const int32_t length = ReadWhole(args.text(length_index));
-    if (length == 0) return Refuse(fn, 8);
+    if (length == 0) return Refuse(fn, ErrorCode::kInvalidSampleCount);
     // A negative length sets no limit of its own: the data chunk does.
     request.frame_limit = length > 0 ? static_cast<uint32_t>(length) : UINT32_MAX;
   }
 
   std::FILE* file = wav::OpenNamedFile(args, "rb", fn);
-  if (file == nullptr) return wav::AnswerStatus(result, 101);
+  if (file == nullptr) return wav::AnswerStatus(result, Number(ErrorCode::kFileNotOpened));
   return wav::FinishFileCall(file, wav::ReadWavFile(file, request), false, fn, result);
 }
 
-unsigned WriteCall(const Args& args, Result& result, bool stereo) {
-  const unsigned fn = stereo ? 7 : 9;
+unsigned WriteCall(const Args& args, Result& result, unsigned fn, bool stereo) {
   const unsigned length_index = stereo ? 3 : 2;
-  if (args.count() != length_index + 1) return Refuse(fn, 1);
   wav::WriteRequest request;
   request.function_number = fn;
   request.tracs.stereo = stereo;
   if (!wav::ReadTracPointers(args, fn, &request.tracs)) return kRefused;
   // A negative length is refused like 0, before the file is touched.
-  if (!ReadLengthArg(args, length_index, fn, 8, &request.frames)) return kRefused;
+  if (!ReadLengthArg(args, length_index, fn, ErrorCode::kInvalidSampleCount, &request.frames)) return kRefused;
 
   std::FILE* file = wav::OpenNamedFile(args, "wb", fn);
-  if (file == nullptr) return wav::AnswerStatus(result, 101);
+  if (file == nullptr) return wav::AnswerStatus(result, Number(ErrorCode::kFileNotOpened));
   return wav::FinishFileCall(file, wav::WriteWavFile(file, request), true, fn, result);
 }
 
 }  // namespace
 
-unsigned WavQueryFile(const Args& args, Result& result) {
-  constexpr unsigned kFn = 5;
-  if (args.count() != 1) return Refuse(kFn, 1);
-  std::FILE* file = wav::OpenNamedFile(args, "rb", kFn);
-  if (file == nullptr) return wav::AnswerStatus(result, 101);
+unsigned WavQueryFile(const Args& args, Result& result, unsigned fn) {
+  std::FILE* file = wav::OpenNamedFile(args, "rb", fn);
+  if (file == nullptr) return wav::AnswerStatus(result, Number(ErrorCode::kFileNotOpened));
   wav::WaveHeader header;
   if (!wav::ReadHeader(file, &header)) {
-    ReportError(kFn, 103);
+    ReportError(fn, ErrorCode::kHeaderNotRead);
     std::fclose(file);
-    return wav::AnswerStatus(result, 103);
+    return wav::AnswerStatus(result, Number(ErrorCode::kHeaderNotRead));
   }
-  if (std::fclose(file) != 0) return Refuse(kFn, 102);
+  if (std::fclose(file) != 0) return Refuse(fn, ErrorCode::kFileNotClosed);
   if (!wav::HasRiffWaveTags(header)) {
     result.format("%s", "NOWAV");
     return kAccepted;
@@ -87,9 +79,17 @@ unsigned WavQueryFile(const Args& args, Result& result) {
   return kAccepted;
 }
 
-unsigned WavReadStereo(const Args& args, Result& result) { return ReadCall(args, result, true); }
-unsigned WavReadMono(const Args& args, Result& result) { return ReadCall(args, result, false); }
-unsigned WavWriteStereo(const Args& args, Result& result) { return WriteCall(args, result, true); }
-unsigned WavWriteMono(const Args& args, Result& result) { return WriteCall(args, result, false); }
+unsigned WavReadStereo(const Args& args, Result& result, unsigned fn) {
+  return ReadCall(args, result, fn, true);
+}
+unsigned WavReadMono(const Args& args, Result& result, unsigned fn) {
+  return ReadCall(args, result, fn, false);
+}
+unsigned WavWriteStereo(const Args& args, Result& result, unsigned fn) {
+  return WriteCall(args, result, fn, true);
+}
+unsigned WavWriteMono(const Args& args, Result& result, unsigned fn) {
+  return WriteCall(args, result, fn, false);
+}
 
 }  // namespace ondul::fn

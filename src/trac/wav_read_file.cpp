@@ -19,11 +19,11 @@ FileStatus ReadWavFile(std::FILE* file, const ReadRequest& request) {
   const unsigned fn = request.function_number;
   WaveHeader header;
   if (!ReadHeader(file, &header)) {
-    ReportError(fn, 103);
+    ReportError(fn, ErrorCode::kHeaderNotRead);
     return FileStatus::kHeaderNotRead;
   }
   if (!HasRiffWaveTags(header)) {
-    ReportError(fn, 3);
+    ReportError(fn, ErrorCode::kNoRiffWave);
     return FileStatus::kNotRiffWave;
   }
   // A negative position cannot be set: reading goes on right after the
@@ -34,10 +34,16 @@ FileStatus ReadWavFile(std::FILE* file, const ReadRequest& request) {
   const uint32_t frames = FramesInData(header, request.tracs.stereo);
   const FrameTargets targets = CheckTracs(request.tracs, TracCount(frames), fn);
   if (targets.left == nullptr) return FileStatus::kTracRefused;
-  if (ReadFrames(file, Bits(header), std::min(frames, request.frame_limit), targets, request.mode) ==
-      FramesOutcome::kBadResolution) {
-    ReportError(fn, 16);
-    return FileStatus::kBadResolution;
+  switch (ReadFrames(file, Bits(header), std::min(frames, request.frame_limit), targets,
+                     request.mode)) {
+    case FramesOutcome::kRead:
+      return FileStatus::kDone;
+    case FramesOutcome::kBadResolution:
+      ReportError(fn, ErrorCode::kInvalidResolution);
+      return FileStatus::kBadResolution;
+    case FramesOutcome::kNoWorkMemory:
+      ReportError(fn, ErrorCode::kWorkMemoryNotAllocated);
+      return FileStatus::kNoWorkMemory;
   }
   return FileStatus::kDone;
 }

@@ -1,9 +1,9 @@
 #include "trac/wav_reader.h"
 
 #include <cstddef>
-#include <memory>
 
 #include "trac/sample.h"
+#include "trac/work_memory.h"
 
 namespace ondul::wav {
 namespace {
@@ -54,7 +54,8 @@ FramesOutcome ReadFrames(std::FILE* file, int bits, uint32_t frames, FrameTarget
   const std::size_t frame_bytes = SampleBytes(bits) * (stereo ? 2 : 1);
   const StoreFn store = PickStore(bits, stereo, mode);
   const std::size_t block_bytes = BlockBytesFor(frames, frame_bytes);
-  const auto block = std::make_unique_for_overwrite<uint8_t[]>(block_bytes);
+  const WorkArray<uint8_t> block(block_bytes);
+  if (!block) return FramesOutcome::kNoWorkMemory;
   int16_t* out[2] = {targets.left, targets.right};
   uint32_t remaining = frames;
   while (remaining > 0) {

@@ -11,7 +11,7 @@ namespace ondul::wav {
 
 enum class Mode { kOverwrite, kMix };
 
-enum class FramesOutcome { kRead, kBadResolution };
+enum class FramesOutcome { kRead, kBadResolution, kNoWorkMemory };
 
 // Frames in the data chunk for a stereo or mono read: the data size (as an
 // unsigned number) over the frame size, where a sample is 1 byte for 8-bit
@@ -31,6 +31,7 @@ uint32_t FramesInData(const WaveHeader& header, bool stereo);
 //
 // The stream is read in large blocks; the result is the same as reading it
 // one byte at a time, and working memory is one block whatever the length.
+// When that block is refused, nothing is read: kNoWorkMemory.
 FramesOutcome ReadFrames(std::FILE* file, int bits, uint32_t frames, FrameTargets targets,
                          Mode mode);
 

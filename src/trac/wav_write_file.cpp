@@ -11,12 +11,15 @@ FileStatus WriteWavFile(std::FILE* file, const WriteRequest& request) {
   const auto frames = static_cast<uint32_t>(request.frames);
   const WaveHeader header = MakePcm16Header(request.tracs.stereo ? 2 : 1, frames);
   if (std::fwrite(header.bytes.data(), 1, kHeaderBytes, file) != kHeaderBytes) {
-    ReportError(fn, 104);
+    ReportError(fn, ErrorCode::kHeaderNotWritten);
     return FileStatus::kHeaderNotWritten;
   }
   const FrameTargets tracs = CheckTracs(request.tracs, request.frames, fn);
   if (tracs.left == nullptr) return FileStatus::kTracRefused;
-  WriteFrames(file, tracs, frames);
+  if (!WriteFrames(file, tracs, frames)) {
+    ReportError(fn, ErrorCode::kWorkMemoryNotAllocated);
+    return FileStatus::kNoWorkMemory;
+  }
   return FileStatus::kDone;
 }
 

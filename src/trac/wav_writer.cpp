@@ -2,8 +2,8 @@
 
 #include <bit>
 #include <cstddef>
-#include <memory>
 
+#include "trac/work_memory.h"
 
 namespace ondul::wav {
 namespace {
@@ -18,12 +18,13 @@ uint16_t FileOrder(int16_t s) {
 
 }  // namespace
 
-void WriteFrames(std::FILE* file, FrameTargets tracs, uint32_t frames) {
+bool WriteFrames(std::FILE* file, FrameTargets tracs, uint32_t frames) {
   const int16_t* const left = tracs.left;
   const int16_t* const right = tracs.right;
   const std::size_t channels = right != nullptr ? 2 : 1;
   const std::size_t frame_bytes = 2 * channels;
-  const auto block = std::make_unique_for_overwrite<uint16_t[]>(BlockBytesFor(frames, frame_bytes) / 2);
+  const WorkArray<uint16_t> block(BlockBytesFor(frames, frame_bytes) / 2);
+  if (!block) return false;
   uint16_t* const out = block.get();
   for (uint32_t done = 0; done < frames;) {
     const std::size_t count = BlockBytesFor(frames - done, frame_bytes) / frame_bytes;
@@ -37,9 +38,10 @@ void WriteFrames(std::FILE* file, FrameTargets tracs, uint32_t frames) {
     }
     // The file is incomplete after a failed write whatever follows; the close
     // reports it.
-    if (std::fwrite(out, 2, count * channels, file) != count * channels) return;
+    if (std::fwrite(out, 2, count * channels, file) != count * channels) return true;
     done += static_cast<uint32_t>(count);
   }
+  return true;
 }
 
 }  // namespace ondul::wav

@@ -11,7 +11,8 @@ namespace ondul::wav {
 // Writes `frames` frames of 16-bit samples, low byte first: sample i of the
 // left trac, then (for stereo) sample i of the right one. A failed write
 // ends the writing; the failure stays in the stream's error state for the
-// close to report.
-void WriteFrames(std::FILE* file, FrameTargets tracs, uint32_t frames);
+// close to report. False, with nothing written, when the block the frames
+// are built in is refused.
+bool WriteFrames(std::FILE* file, FrameTargets tracs, uint32_t frames);
 
 }  // namespace ondul::wav

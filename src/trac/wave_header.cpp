@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "trac/sample.h"
+
 namespace ondul::wav {
 namespace {
 
@@ -63,8 +65,8 @@ WaveHeader MakePcm16Header(uint16_t channels, uint32_t frames) {
   PutLe32(h, 16, 16);
   PutLe16(h, 20, 1);
   PutLe16(h, 22, channels);
-  PutLe32(h, 24, 44100);
-  PutLe32(h, 28, 44100 * block_align);
+  PutLe32(h, 24, kSampleRateInt);
+  PutLe32(h, 28, kSampleRateInt * block_align);
   PutLe16(h, 32, static_cast<uint16_t>(block_align));
   PutLe16(h, 34, 16);
   PutTag(h, 36, "data");

@@ -24,8 +24,25 @@ if [ "$sanitized" = ON ]; then
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
 
+# A script with a NAME.limit file runs with the library's memory limited to
+# that many bytes beyond what the interpreter itself needs: as a limit on
+# the address space of the process (RLIMIT_AS) in a plain build; under the
+# sanitizers, whose shadow memory needs more address space than any such
+# limit leaves, as the library's own limit on the memory it counts.
+limit_file=${script%.rexx}.limit
+limit_kib=unlimited
+if [ -f "$limit_file" ]; then
+  limit=$(cat "$limit_file")
+  if [ "$sanitized" = ON ]; then
+    export ONDUL_TEST_MEMORY_LIMIT=$limit
+  else
+    base_kib=$(cd "$work" && regina "$here/lib/VMPEAK.rexx" | tail -n 1)
+    limit_kib=$((base_kib + limit / 1024))
+  fi
+fi
+
 cd "$work"
-regina "$script" >"$work/stdout" 2>"$work/stderr"
+(ulimit -v "$limit_kib" && exec regina "$script") >"$work/stdout" 2>"$work/stderr"
 status=$?
 if ! cmp -s "$expected" "$work/stdout"; then
   echo "output of $(basename "$script") differs from $(basename "$expected"):"

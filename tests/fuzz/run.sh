@@ -12,7 +12,8 @@ out=$(cd "$out" && pwd)
 # The reader and the header, with what they need: the trac check and the
 # sample space it asks, and the error report.
 sources=(src/trac/wave_header.cpp src/trac/wav_reader.cpp src/trac/wav_read_file.cpp
-         src/trac/wav_tracs.cpp src/trac/check_trac.cpp src/trac/sample_space.cpp src/rexx/report.cpp)
+         src/trac/wav_tracs.cpp src/trac/check_trac.cpp src/trac/sample_space.cpp
+         src/trac/work_memory.cpp src/rexx/report.cpp src/rexx/function_table.cpp)
 echo "building wav_read_fuzz"
 (cd "$root" && clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined \
    -fno-sanitize-recover=all -Wall -Wextra -Werror -Isrc \

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fx/filters.h"
+#include "trac/sample.h"
 
 namespace ondul::fx {
 namespace {

@@ -1,73 +1,59 @@
-// WavGraphEQ without the memory its work needs: refused with ErrorCode 107,
-// the trac untouched, nothing thrown, the process still running. The call
-// runs in a child process whose address space is capped just above what it
-// already uses.
+// WavGraphEQ without the memory its work needs, wherever it runs out (the
+// taps, the window, the taps' spectrum, a part's buffers): refused with
+// ErrorCode 107 in a block that names no function, the trac untouched and
+// every block it had obtained given back.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "fx/graph_eq_design.h"
+#include "fx/graph_eq_filter.h"
 #include "rexx/functions.h"
+#include "support/call.h"
 #include "support/test_host.h"
 #include "trac/sample_space.h"
+#include "trac/work_memory.h"
 
 namespace ondul {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // its shadow memory cannot live under a cap
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// The size of the address space in use, in bytes.
-rlim_t AddressSpace() {
-  unsigned long pages = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  return static_cast<rlim_t>(pages) * 4096;
-}
-
-// In the child: 256 bands over a run long enough for the FFT path, whose
-// buffers (megabytes) cannot be had under the cap. Reports on standard
-// error what the call printed, and exits with its return code, or 1 when
-// the trac changed.
-[[noreturn]] void CallWithoutMemory() {
-  int32_t pointer = 0;
-  const uint32_t n = 300000;
-  if (trac::Allocate(n, &pointer) != 0) std::_Exit(2);
-  trac::Location at;
-  if (!trac::Locate(pointer, &at)) std::_Exit(2);
-  for (uint32_t i = 0; i < n; ++i) at.sample[i] = static_cast<int16_t>(i * 7919);
-  auto& stem = test::Host().variables;
-  stem.clear();
-  stem.emplace("G.0", "256");
-  for (int k = 1; k <= 256; ++k) stem.emplace("G." + std::to_string(k), "1");
-  const std::string p = std::to_string(pointer), length = std::to_string(n);
-  const Arg texts[] = {{p.c_str(), p.size()}, {length.c_str(), length.size()}, {"g", 1}};
-  Result result;
-  std::fflush(stdout);
-  const rlimit cap{AddressSpace() + (1u << 20), RLIM_INFINITY};
-  if (setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(3);
-  // What the call prints goes where the death test reads it.
-  if (std::freopen("/dev/stderr", "w", stdout) == nullptr) std::_Exit(3);
-  const unsigned code = fn::WavGraphEQ(Args(3, texts), result);
-  std::fflush(stdout);
-  for (uint32_t i = 0; i < n; ++i)
-    if (at.sample[i] != static_cast<int16_t>(i * 7919)) std::_Exit(1);
-  std::_Exit(result.written() ? 4 : static_cast<int>(code));
-}
-
 TEST(GraphEqMemory, NoMemoryIsRefusedWith107AndTheTracUntouched) {
-  if (kSanitized) GTEST_SKIP() << "not under AddressSanitizer";
-  EXPECT_EXIT(CallWithoutMemory(), testing::ExitedWithCode(40),
-              "Ondul: function Wav\n\\*\\*\\* name of function not available \\*\\*\\*\\.\n"
+  const uint32_t n = 300000;  // long enough for the FFT path at 256 bands
+  int32_t pointer = 0;
+  ASSERT_EQ(trac::Allocate(n, &pointer), 0);
+  trac::Location at;
+  ASSERT_TRUE(trac::Locate(pointer, &at));
+  for (uint32_t i = 0; i < n; ++i) at.sample[i] = static_cast<int16_t>(i * 7919);
+  const std::vector<int16_t> before(at.sample, at.sample + n);
+  auto& pool = test::Host().variables;
+  pool["G.0"] = std::string("256");
+  for (int k = 1; k <= 256; ++k) pool["G." + std::to_string(k)] = std::string("1");
+  const std::vector<std::string> call = {std::to_string(pointer), std::to_string(n), "g"};
+
+  const std::size_t taps = sizeof(double) * fx::GraphEqLength(256);
+  const std::size_t spectrum = 16 * (fx::FftFir::FftSize(fx::GraphEqLength(256)) / 2 + 1) + 64;
+  const std::size_t saved = MemoryLimit(), live = LiveBytes();
+  for (std::size_t room : {std::size_t{0}, taps, 2 * taps, 2 * taps + spectrum}) {
+    SCOPED_TRACE(room);
+    SetMemoryLimit(live + room);
+    const test::Answer answer = test::Call(fn::WavGraphEQ, call);
+    SetMemoryLimit(saved);
+    EXPECT_EQ(answer.code, kRefused);
+    EXPECT_EQ(answer.printed,
+              "Ondul: function Wav\n*** name of function not available ***.\n"
               "       error in allocmem:\n");
+    EXPECT_EQ(answer.result, "");
+    EXPECT_EQ(LiveBytes(), live);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), at.sample));
+  }
+  const test::Answer answer = test::Call(fn::WavGraphEQ, call);
+  EXPECT_EQ(answer.result, "0");
+  EXPECT_FALSE(std::equal(before.begin(), before.end(), at.sample));
+  EXPECT_EQ(LiveBytes(), live);
+  trac::Release(pointer);
+  for (int k = 0; k <= 256; ++k) pool.erase("G." + std::to_string(k));
 }
 
 }  // namespace

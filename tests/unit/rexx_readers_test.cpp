@@ -66,12 +66,9 @@ TEST(ReadFileName, KeepsLongNamesWholeAndRefusesInnerZeros) {
   const std::string longName(300, 'a');
   Arg kept[] = {{longName.c_str(), longName.size()}, {"ab\0cd", 5}, {nullptr, 0}};
   Args args(3, kept);
-  std::string name;
-  ASSERT_TRUE(ReadFileName(args, 0, &name));
-  EXPECT_EQ(name, longName);
-  EXPECT_FALSE(ReadFileName(args, 1, &name));
-  ASSERT_TRUE(ReadFileName(args, 2, &name));
-  EXPECT_EQ(name, "");
+  EXPECT_EQ(ReadFileName(args, 0), longName);
+  EXPECT_EQ(ReadFileName(args, 1), nullptr);
+  EXPECT_STREQ(ReadFileName(args, 2), "");
 }
 
 TEST(ArgumentReaders, ReportTheirRefusal) {
@@ -81,9 +78,9 @@ TEST(ArgumentReaders, ReportTheirRefusal) {
   EXPECT_EQ(test::CaptureStdout([&] { EXPECT_FALSE(ReadPointerArg(args, 0, 4, &v)); }),
             "Ondul: function WavDropTrac.\n       invalid pointer\n");
   const std::string refusal = "Ondul: function WavMute.\n       invalid number of samples\n";
-  EXPECT_EQ(test::CaptureStdout([&] { EXPECT_FALSE(ReadLengthArg(args, 1, 15, 8, &v)); }), refusal);
-  EXPECT_EQ(test::CaptureStdout([&] { EXPECT_FALSE(ReadLengthArg(args, 2, 15, 8, &v)); }), refusal);
-  EXPECT_EQ(test::CaptureStdout([&] { EXPECT_TRUE(ReadLengthArg(args, 3, 15, 8, &v)); }), "");
+  EXPECT_EQ(test::CaptureStdout([&] { EXPECT_FALSE(ReadLengthArg(args, 1, 15, ErrorCode::kInvalidSampleCount, &v)); }), refusal);
+  EXPECT_EQ(test::CaptureStdout([&] { EXPECT_FALSE(ReadLengthArg(args, 2, 15, ErrorCode::kInvalidSampleCount, &v)); }), refusal);
+  EXPECT_EQ(test::CaptureStdout([&] { EXPECT_TRUE(ReadLengthArg(args, 3, 15, ErrorCode::kInvalidSampleCount, &v)); }), "");
   EXPECT_EQ(v, 12);
 }
 

@@ -10,7 +10,7 @@ namespace ondul {
 namespace {
 
 std::string Block(unsigned fn, unsigned code) {
-  return test::CaptureStdout([&] { ReportError(fn, code); });
+  return test::CaptureStdout([&] { ReportError(fn, static_cast<ErrorCode>(code)); });
 }
 
 TEST(ReportError, PrintsTheDocumentedBlocks) {
@@ -61,7 +61,7 @@ TEST(PrintUsage, EveryLineHasTheDocumentedShape) {
 
 TEST(ErrorMessageText, EveryMessageEndsItsLine) {
   for (unsigned code = 0; code <= 110; ++code) {
-    const std::string text = ErrorMessageText(code);
+    const std::string text = ErrorMessageText(static_cast<ErrorCode>(code));
     const bool known = (code >= 1 && code <= 22) || (code >= 100 && code <= 108);
     EXPECT_EQ(text.back() == '\n', known) << code;
   }
@@ -69,7 +69,7 @@ TEST(ErrorMessageText, EveryMessageEndsItsLine) {
 
 TEST(Refuse, ReportsAndRefuses) {
   unsigned rc = 0;
-  EXPECT_EQ(test::CaptureStdout([&] { rc = Refuse(15, 8); }),
+  EXPECT_EQ(test::CaptureStdout([&] { rc = Refuse(15, ErrorCode::kInvalidSampleCount); }),
             "Ondul: function WavMute.\n       invalid number of samples\n");
   EXPECT_EQ(rc, 40u);
 }

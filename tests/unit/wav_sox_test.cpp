@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "rexx/functions.h"
-#include "support/capture.h"
+#include "support/call.h"
 #include "trac/sample_space.h"
 
 namespace ondul {
@@ -22,21 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Answer {
-  unsigned code;
-  std::string result;
-  std::string printed;
-};
-
-Answer Call(Function function, const std::vector<std::string>& texts) {
-  std::vector<Arg> args;
-  for (const std::string& t : texts) args.push_back({t.c_str(), t.size()});
-  const Args call(static_cast<unsigned>(args.size()), args.data());
-  Result result;
-  unsigned code = 0;
-  const std::string printed = test::CaptureStdout([&] { code = function(call, result); });
-  return {code, result.written() ? result.text() : "", printed};
-}
+using test::Answer;
+using test::Call;
 
 // A trac for the length of one test.
 struct Trac {

@@ -10,11 +10,9 @@
 
 #include <cctype>
 #include <cstring>
-#include <vector>
 
 #include "rexx/call.h"
 #include "rexx/function_table.h"
-#include "rexx/functions.h"
 #include "rexx/host.h"
 
 #define ONDUL_EXPORT extern "C" __attribute__((visibility("default")))
@@ -22,8 +20,8 @@
 namespace {
 
 enum FunctionIndex {
-#define ONDUL_INDEX(NAME) kIndex##NAME,
-  ONDUL_FUNCTIONS(ONDUL_INDEX)
+#define ONDUL_INDEX(NAME, ...) kIndex##NAME,
+  ONDUL_FUNCTION_TABLE(ONDUL_INDEX)
 #undef ONDUL_INDEX
 };
 
@@ -55,7 +53,10 @@ void PinLibrary() {
   pinned = true;
 }
 
-APIRET Call(unsigned index, ULONG argc, PRXSTRING argv, PRXSTRING result) {
+// The interpreter is C: no exception may unwind into it. One that a call
+// lets escape is answered here as the call's own refusal, through the
+// family's error block, and the script goes on.
+APIRET Call(unsigned index, ULONG argc, PRXSTRING argv, PRXSTRING result) noexcept {
   ondul::Arg kept[ondul::Args::kKept];
   for (ULONG i = 0; i < argc && i < ondul::Args::kKept; ++i) {
     kept[i].text = argv[i].strptr;
@@ -63,26 +64,31 @@ APIRET Call(unsigned index, ULONG argc, PRXSTRING argv, PRXSTRING result) {
   }
   ondul::Args args(static_cast<unsigned>(argc), kept);
   ondul::Result out;
-  const unsigned rc = ondul::Dispatch(index, args, out);
+  unsigned rc;
+  try {
+    rc = ondul::Dispatch(index, args, out);
+  } catch (...) {
+    return ondul::AnswerEscapedException(index);
+  }
   if (out.written()) StoreResult(out, result);
   return rc;
 }
 
 }  // namespace
 
-#define ONDUL_ENTRY_POINT(NAME)                                                   \
+#define ONDUL_ENTRY_POINT(NAME, ...)                                              \
   ONDUL_EXPORT APIRET APIENTRY NAME(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,       \
                                     PRXSTRING result) {                           \
     return Call(kIndex##NAME, argc, argv, result);                                \
   }
-ONDUL_FUNCTIONS(ONDUL_ENTRY_POINT)
+ONDUL_FUNCTION_TABLE(ONDUL_ENTRY_POINT)
 #undef ONDUL_ENTRY_POINT
 
 namespace {
 
 RexxFunctionHandler* const kEntryPoints[ondul::kFunctionCount] = {
-#define ONDUL_ENTRY_ADDRESS(NAME) &NAME,
-    ONDUL_FUNCTIONS(ONDUL_ENTRY_ADDRESS)
+#define ONDUL_ENTRY_ADDRESS(NAME, ...) &NAME,
+    ONDUL_FUNCTION_TABLE(ONDUL_ENTRY_ADDRESS)
 #undef ONDUL_ENTRY_ADDRESS
 };
 
@@ -97,6 +103,7 @@ bool IsVariableName(const char* name, std::size_t length) {
 // Regina flags a fetched value as truncated as soon as it fills the buffer,
 // so a value of exactly the capacity would be refused. The request gets one
 // character more room; only a value longer than the capacity is truncated.
+// The room is on the stack: a fetch asks for no memory of its own.
 constexpr std::size_t kFetchRoom = 1024;
 
 }  // namespace
@@ -105,11 +112,11 @@ namespace ondul::host {
 
 void RegisterFunction(unsigned index) {
   PinLibrary();
-  const FunctionEntry& entry = FunctionAt(index);
+  const FunctionFacts& entry = FunctionAt(index);
   // Registered by address, not by library name: the script may have loaded
   // the package under any name or path. A name already registered (the
   // loader itself) is passed over.
-  if (entry.impl != nullptr) RexxRegisterFunctionExe(entry.name, kEntryPoints[index]);
+  if (entry.body != nullptr) RexxRegisterFunctionExe(entry.name, kEntryPoints[index]);
 }
 
 void DeregisterFunction(unsigned index) { RexxDeregisterFunction(FunctionAt(index).name); }
@@ -121,13 +128,9 @@ PoolAnswer FetchVariable(const char* name, std::size_t name_length, char* value,
     answer.rc = answer.flags = kPoolBadName;
     return answer;
   }
-  char room[kFetchRoom];
-  std::vector<char> wide;
-  char* buffer = room;
-  if (capacity + 1 > kFetchRoom) {
-    wide.resize(capacity + 1);
-    buffer = wide.data();
-  }
+  // No caller asks for more than the room holds (stem values take 256).
+  if (capacity > kFetchRoom - 1) capacity = kFetchRoom - 1;
+  char buffer[kFetchRoom];
   SHVBLOCK request{};
   request.shvnext = nullptr;
   request.shvname.strptr = const_cast<char*>(name);

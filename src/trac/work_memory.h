@@ -1,0 +1,82 @@
+// The library's own memory: trac blocks, the registry's bookkeeping and the
+// work blocks a call obtains for itself and releases before it returns.
+//
+// Obtaining memory never throws. A refusal comes back as null, and the
+// caller answers it: ErrorCode 105 for a trac (its bookkeeping included),
+// 107 for work memory. The throwing forms (new, std::string, containers with
+// the default allocator) are not used for any of it: under the address
+// sanitizer their failure ends the process instead of throwing.
+//
+// Every block is counted while it is live, against a limit that tests set
+// to make the library's memory run out where they choose, in any build.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <type_traits>
+
+namespace ondul {
+
+// Uninitialised or zero-filled memory of the given size; null when refused.
+void* TryAllocate(std::size_t bytes) noexcept;
+void* TryAllocateZeroed(std::size_t bytes) noexcept;
+// Gives back a block of TryAllocate or TryAllocateZeroed, with its size.
+void Deallocate(void* block, std::size_t bytes) noexcept;
+
+// The most bytes of the library's memory that may be live at once.
+// Unlimited unless the environment variable ONDUL_TEST_MEMORY_LIMIT gives a
+// number of bytes when the library first allocates, or a test sets it.
+void SetMemoryLimit(std::size_t bytes) noexcept;
+std::size_t MemoryLimit() noexcept;
+std::size_t LiveBytes() noexcept;
+
+// An array of count values of T in work memory, released with its owner.
+// Test it before use: false when the memory was refused.
+template <class T>
+class WorkArray {
+  static_assert(std::is_trivial_v<T>, "work memory holds plain values, never constructed");
+
+ public:
+  explicit WorkArray(std::size_t count) noexcept
+      : bytes_(count <= std::numeric_limits<std::size_t>::max() / sizeof(T) ? count * sizeof(T)
+                                                                            : 0),
+        data_(bytes_ / sizeof(T) == count ? static_cast<T*>(TryAllocate(bytes_)) : nullptr) {}
+  ~WorkArray() { Deallocate(data_, bytes_); }
+  WorkArray(const WorkArray&) = delete;
+  WorkArray& operator=(const WorkArray&) = delete;
+
+  explicit operator bool() const { return data_ != nullptr; }
+  T* get() const { return data_; }
+
+ private:
+  std::size_t bytes_;
+  T* data_;
+};
+
+// The allocator of containers that keep the library's bookkeeping. A
+// refusal throws std::bad_alloc (as containers require) from the library's
+// own code, which the container's caller catches and answers; the memory
+// itself is never asked for in a throwing form.
+template <class T>
+struct BookkeepingAllocator {
+  using value_type = T;
+  BookkeepingAllocator() = default;
+  template <class U>
+  BookkeepingAllocator(const BookkeepingAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    void* p = n <= std::numeric_limits<std::size_t>::max() / sizeof(T) ? TryAllocate(n * sizeof(T))
+                                                                       : nullptr;
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) noexcept { Deallocate(p, n * sizeof(T)); }
+
+  template <class U>
+  bool operator==(const BookkeepingAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace ondul
