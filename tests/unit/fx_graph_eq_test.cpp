@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -237,6 +238,27 @@ TEST(GraphEqFilter, TheBoundHoldsWithRoomToSpare) {
       worst = std::fmax(worst, std::fabs(y[q] - DirectOutput(h, x.data(), q)) / bound[q]);
     EXPECT_LT(worst, 0.1) << bands << " bands";
     std::printf("    %3d bands: largest error %.2e of the bound\n", bands, worst);
+  }
+}
+
+// Two interpreter threads may equalise at once: each plans its own
+// transforms (FFTW's planner is shared) and filters in parts of its own.
+TEST(GraphEqFilter, TwoCallsAtOnce) {
+  std::mt19937 rng(37);
+  const std::vector<double> h[2] = {Design(RandomGains(11, rng)), Design(RandomGains(33, rng))};
+  const std::vector<int16_t> x = Noise(50000, rng);
+  std::vector<int16_t> direct[2] = {x, x}, fast[2] = {x, x};
+  for (int c = 0; c < 2; ++c) FilterDirect(direct[c], h[c]);
+  for (int round = 0; round < 20; ++round) {
+    std::thread calls[2];
+    for (int c = 0; c < 2; ++c)
+      calls[c] = std::thread([&, c] {
+        fast[c] = x;
+        GraphEqFilter filter;
+        if (filter.Prepare(h[c], x.size())) filter.Apply(fast[c]);
+      });
+    for (std::thread& call : calls) call.join();
+    for (int c = 0; c < 2; ++c) ASSERT_EQ(fast[c], direct[c]) << "round " << round;
   }
 }
 
