@@ -12,3 +12,5 @@ for area in wav edit fx trac spectral; do
   bench/$area.sh "$dir"
   echo
 done
+echo "== grapheq"
+bench/grapheq.sh "$dir"

@@ -4,6 +4,8 @@
 set -eu
 packages=(g++ cmake make regina-rexx libregina3-dev sox libgtest-dev
           libbenchmark-dev clang libclang-rt-14-dev diffutils jq gawk time libxml2-utils strace)
+# FFTW 3, found through pkg-config: the equaliser's convolution.
+packages+=(libfftw3-dev pkg-config)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,7 +6,7 @@ names = 'WavAllocTrac WavDropTrac WavQueryFile WavReadStereo WavWriteStereo',
         'WavReadMono WavWriteMono WavCopyTrac WavSinOsc WavWhiteNoiseOsc',
         'WavPinkNoiseOsc WavMute WavTestOsc WavFilterBand WavFilterHigh',
         'WavFilterLow WavReverb WavRevert WavEco WavPeek WavPoke WavPeak',
-        'WavSeek WavAnalyze WavDyn WavAvg WavConv'
+        'WavSeek WavAnalyze WavDyn WavAvg WavConv WavGraphEQ'
 do i = 1 to words(names)
   call try word(names, i)'(1, 2, 3, 4, 5, 6, 7, 8, 9)'
 end

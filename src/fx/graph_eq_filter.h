@@ -1,0 +1,102 @@
+// Filtering a span with the equaliser's taps, fast and exact: FFT
+// convolution (overlap-save, FFTW, double precision) whose every output is
+// the one the direct form (fx/graph_eq_direct.h) gives.
+//
+// Each block's outputs carry a bound on how far the FFT's value can lie from
+// the direct form's: the FFT's rounding (an L2 bound over the block's input)
+// plus the direct sum's own (γ_L·Σ|h|·max|x|). An output whose interval of
+// that half-width holds no truncation boundary truncates to the same whole
+// number either way; any other is recomputed in direct form.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace ondul::fx {
+
+class FftFir {
+ public:
+  // The span is cut into at most this many parts, filtered on as many
+  // threads.
+  static constexpr unsigned kMaxThreads = 4;
+
+  FftFir() = default;
+  ~FftFir();
+  FftFir(const FftFir&) = delete;
+  FftFir& operator=(const FftFir&) = delete;
+
+  // Whether taps can be filtered this way: all finite, and small enough
+  // that no output can come near the 32-bit range of the conversion.
+  static bool Suits(std::span<const double> h);
+
+  // FFT size for a filter of length taps: the smallest power of two at
+  // least 4 times the length.
+  static std::size_t FftSize(std::size_t taps);
+
+  // Plans the transforms and takes the buffers of up to threads parts for
+  // the taps h, which must outlive this object and Suit. False when memory
+  // cannot be had (nothing is kept then). Nothing throws.
+  bool Prepare(std::span<const double> h, unsigned threads = 1);
+
+  // Filters the span in place. Each part goes from its end back, block by
+  // block; a block copies its inputs before it stores its outputs, and the
+  // inputs that a part needs from below its start are copied before any
+  // part begins, so no input is overwritten before it is read. Answers how
+  // many outputs were recomputed in direct form.
+  std::size_t Apply(std::span<int16_t> x);
+
+  // The FFT values of the outputs and the bound of each, without converting
+  // or storing anything (for tests of the bound).
+  void Values(std::span<const int16_t> x, std::span<double> y, std::span<double> bound);
+
+ private:
+  // One part's buffers: FFT input and output, spectrum, the block's inputs
+  // (history first) and the history below the part's start.
+  struct Part {
+    void* memory = nullptr;  // one block of work memory holds them all
+    std::size_t memory_bytes = 0;
+    double* buffer = nullptr;
+    void* spectrum = nullptr;
+    int16_t* inputs = nullptr;
+    int16_t* below = nullptr;
+    std::size_t recomputed = 0;
+  };
+
+  // Convolves part.inputs (the history, then count more) into part.buffer;
+  // answers the bound that holds for each of the count outputs.
+  double ConvolveBlock(Part& part, std::size_t count);
+  // Filters [start, end) of x from its end back with part's buffers.
+  void FilterPart(Part& part, int16_t* x, std::size_t start, std::size_t end);
+  void Release();
+
+  std::span<const double> h_;
+  std::size_t size_ = 0;   // FFT size M
+  std::size_t block_ = 0;  // outputs per block: M − L + 1
+  Part parts_[kMaxThreads];
+  unsigned threads_ = 0;
+  void* taps_memory_ = nullptr;
+  std::size_t taps_memory_bytes_ = 0;
+  void* taps_spectrum_ = nullptr;
+  void* forward_ = nullptr;
+  void* inverse_ = nullptr;
+  double fft_per_norm_ = 0;     // FFT error per unit of the block's L2 norm
+  double direct_per_peak_ = 0;  // direct-form error per unit of the block's peak
+};
+
+// The filtering step of the equaliser for a span of n samples: the FFT path
+// where it pays and the taps suit it, the direct form otherwise.
+class GraphEqFilter {
+ public:
+  // False when the FFT path's memory cannot be had. Nothing throws.
+  bool Prepare(std::span<const double> h, std::size_t n);
+  std::size_t Apply(std::span<int16_t> x);  // outputs computed in direct form
+  bool fast() const { return fast_; }
+
+ private:
+  std::span<const double> h_;
+  bool fast_ = false;
+  FftFir fir_;
+};
+
+}  // namespace ondul::fx
