@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs what building and testing Ondul needs on a Debian 12 machine,
-# with apt-get, and only what is missing.
+# Installs what Ondul needs on a Debian 12 machine, with apt-get, and only
+# what is missing: by default everything that building, testing and
+# benchmarking need; with the argument "build", only what building the
+# library and running scripts with it need.
+# usage: scripts/setup.sh [build]
 set -eu
-packages=(g++ cmake make regina-rexx libregina3-dev sox libgtest-dev
-          libbenchmark-dev clang libclang-rt-14-dev diffutils jq gawk)
+packages=(g++ cmake make regina-rexx libregina3-dev)
+if [ "${1:-}" != build ]; then
+  packages+=(sox libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+             diffutils jq gawk)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,12 +3,20 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace ondul::test {
 
 struct TestHost {
   std::set<unsigned> registered;
   std::map<std::string, std::string> variables;
+
+  // Sets a variable of the pool. The value is taken as a whole string and
+  // moved in: assigning a short literal through operator[] trips g++ 12's
+  // -Wrestrict false positive inside <string> at -O3.
+  void Set(const std::string& name, std::string value) {
+    variables.insert_or_assign(name, std::move(value));
+  }
 };
 
 TestHost& Host();
