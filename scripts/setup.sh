@@ -5,9 +5,10 @@
 # library and running scripts with it need.
 # usage: scripts/setup.sh [build]
 set -eu
-packages=(g++ cmake make regina-rexx libregina3-dev)
+packages=(g++ cmake make pkg-config regina-rexx libregina3-dev libsndfile1-dev libsoxr-dev)
 if [ "${1:-}" != build ]; then
-  packages+=(sox libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  # SoX with its MP3 handler makes the test files of every format.
+  packages+=(sox libsox-fmt-mp3 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
              diffutils jq gawk)
 fi
 missing=()

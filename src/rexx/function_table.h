@@ -1,11 +1,12 @@
-// The table of the 32 exported functions, in registration order.
+// The table of the exported functions, in registration order: the 32 of the
+// family, then the three sound-file functions.
 #pragma once
 
 #include "rexx/call.h"
 
 namespace ondul {
 
-inline constexpr unsigned kFunctionCount = 32;
+inline constexpr unsigned kFunctionCount = 35;
 
 struct FunctionEntry {
   const char* name;

@@ -14,7 +14,12 @@
   X(WavPinkNoiseOsc) X(WavMute) X(WavTestOsc) X(WavFilterBand)                \
   X(WavFilterHigh) X(WavFilterLow) X(WavReverb) X(WavRevert) X(WavEco)        \
   X(WavPeek) X(WavPoke) X(WavPeak) X(WavSeek) X(WavAnalyze) X(WavDyn)         \
-  X(WavAvg) X(WavVocoder) X(WavConv) X(WavGraphEQ) X(WavTest)
+  X(WavAvg) X(WavVocoder) X(WavConv) X(WavGraphEQ) X(WavTest)             \
+  ONDUL_SOUND_FILE_FUNCTIONS(X)
+
+// Sound files of any format libsndfile handles (FunctionNumbers 32 to 34),
+// registered after the 32 of the original family.
+#define ONDUL_SOUND_FILE_FUNCTIONS(X) X(WavQueryAudio) X(WavImport) X(WavExport)
 
 namespace ondul::fn {
 #define ONDUL_DECLARE(NAME) __attribute__((weak)) unsigned NAME(const Args& args, Result& result);

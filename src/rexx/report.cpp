@@ -1,6 +1,7 @@
 #include "rexx/report.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "rexx/call.h"
 
@@ -21,6 +22,8 @@ constexpr NameEntry kNames[] = {
     {21, "Eco"},         {22, "Peek"},          {23, "Poke"},         {24, "Peak"},
     {25, "Seek"},        {26, "Analyze"},       {27, "Dyn"},          {28, "Avg"},
     {29, "Vocoder"},     {30, "Conv"},          {31, "GraphEQ"},      {999, "Test"},
+    // The sound-file functions.
+    {32, "QueryAudio"},  {33, "Import"},        {34, "Export"},
 };
 
 struct MessageEntry {
@@ -60,10 +63,19 @@ constexpr MessageEntry kMessages[] = {
     {106, "error in DosFreeMem:\n"},
     {107, "error in allocmem:\n"},
     {108, "error in freemem:\n"},
+    // The sound-file functions: each of 120, 121, 122, 125 and 126 is
+    // followed by a line with the file's name and the reason.
+    {120, "error open audio file:\n"},
+    {121, "error read audio data:\n"},
+    {122, "error write audio data:\n"},
+    {123, "invalid format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)\n"},
+    {124, "invalid option (NODITHER|CHANNELS=n[,m])\n"},
+    {125, "invalid choice of channels:\n"},
+    {126, "error in resampler:\n"},
 };
 
 // Usage lines, one string per function (lines joined), indexed by FunctionNumber.
-const char* const kUsage[32] = {
+const char* const kUsage[35] = {
     nullptr,
     /* 1 */ "      < 0 | error\n",
     /* 2 */ "      < 0 | error\n",
@@ -122,6 +134,17 @@ const char* const kUsage[32] = {
     /* 29 */ "      > pointer\n      > length (samples)\n      > gain (from 0 to 1)\n      < 0 | error\n",
     /* 30 */ "      > pointer\n      > pointer\n      > length (samples)\n      < 0 | error\n",
     /* 31 */ "      > pointer\n      > length (samples)\n      > stem of band amplitude\n      < 0 | error\n",
+    // The sound-file functions.
+    /* 32 */
+    "      > file name\n"
+    "      < n_channel sample_rate n_bit n_frames n_frames_44100 container encoding | error\n",
+    /* 33 */
+    "      > file name\n      > pointer to left channel\n     [> pointer to right channel]\n"
+    "     [> options (NODITHER CHANNELS=n[,m])]\n      < n_frames | -error\n",
+    /* 34 */
+    "      > file name\n      > pointer to left channel\n"
+    "      > pointer to right channel (empty: mono)\n      > length (samples)\n"
+    "     [> format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)]\n      < 0 | error\n",
 };
 
 }  // namespace
@@ -139,7 +162,7 @@ const char* ErrorMessageText(unsigned code) {
 }
 
 void PrintUsage(unsigned function_number) {
-  if (function_number >= 1 && function_number <= 31)
+  if (function_number >= 1 && function_number < std::size(kUsage))
     std::fputs(kUsage[function_number], stdout);
   else
     std::fputs("*** descrizione funzione non disponibile ***", stdout);
