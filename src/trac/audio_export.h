@@ -15,7 +15,12 @@ inline constexpr unsigned kWriteFailed = 122;
 // file has one channel), frame by frame into a file opened for writing with
 // that many channels. right, when given, is as long as left. Returns 0, or
 // kWriteFailed with libsndfile's reason.
-unsigned WriteAudio(sf_private_tag* file, std::span<const int16_t> left,
+//
+// PCM and FLAC files are given the 16-bit samples as they are. Coded forms
+// (Vorbis, MP3: encodings without a sample width) are given them as floating
+// point, value / 32768: libsndfile 1.2's MP3 encoder mangles stereo written
+// as 16-bit samples, and the coders work in floating point either way.
+unsigned WriteAudio(sf_private_tag* file, int format, std::span<const int16_t> left,
                     std::span<const int16_t> right, std::string* reason);
 
 }  // namespace ondul::audio

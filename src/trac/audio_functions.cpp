@@ -158,7 +158,7 @@ unsigned WavImport(const Args& args, Result& result) {
   audio::DitherState dither;
   int64_t stored = 0;
   const unsigned status =
-      audio::DecodeAudio(file.get(), {info.channels, info.samplerate, info.format}, plan,
+      audio::DecodeAudio(file.get(), {info.channels, info.samplerate, info.format, counted ? info.frames : -1}, plan,
                          options.rounding, dither, {decoded.get(), samples}, &stored, &reason);
   if (status != 0) {
     ReportFile(kImport, status, name, reason);
@@ -207,7 +207,7 @@ unsigned WavExport(const Args& args, Result& result) {
     return AnswerNumber(result, kOpenFailed);
   }
   std::string reason;
-  unsigned status = audio::WriteAudio(file.get(), from_left.samples(n),
+  unsigned status = audio::WriteAudio(file.get(), format, from_left.samples(n),
                                       stereo ? from_right.samples(n) : std::span<int16_t>{}, &reason);
   // Closing is where coded formats write their last blocks.
   const int closed = sf_close(file.release());

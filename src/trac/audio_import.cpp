@@ -61,6 +61,20 @@ struct Sink {
   }
 };
 
+// The status of a decoding that read frames_read frames to the end.
+unsigned EndOfData(SNDFILE* file, const SourceInfo& info, int64_t frames_read, std::string* reason) {
+  if (sf_error(file) != SF_ERR_NO_ERROR) {
+    *reason = sf_strerror(file);
+    return kReadFailed;
+  }
+  if (info.frames >= 0 && frames_read < info.frames) {
+    *reason = "the data ends after " + std::to_string(frames_read) + " of " +
+              std::to_string(info.frames) + " frames";
+    return kReadFailed;
+  }
+  return 0;
+}
+
 unsigned CopyExact(SNDFILE* file, const SourceInfo& info, const ChannelPlan& plan,
                    std::span<int16_t> out, int64_t* frames, std::string* reason) {
   const int c = info.channels, k = plan.out_channels();
@@ -76,11 +90,8 @@ unsigned CopyExact(SNDFILE* file, const SourceInfo& info, const ChannelPlan& pla
     stored += got;
   }
   *frames = stored;
-  if (sf_error(file) != SF_ERR_NO_ERROR) {
-    *reason = sf_strerror(file);
-    return kReadFailed;
-  }
-  return 0;
+  // A full output means the header's count was reached (it sized the output).
+  return stored < capacity ? EndOfData(file, info, stored, reason) : 0;
 }
 
 }  // namespace
@@ -205,9 +216,8 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
       left -= used;
     }
   }
-  if (sf_error(file) != SF_ERR_NO_ERROR) {
-    *reason = sf_strerror(file);
-    return kReadFailed;
+  if (whole) {
+    if (const unsigned status = EndOfData(file, info, read, reason)) return status;
   }
   int64_t expected = read;
   if (resampler) {

@@ -46,6 +46,10 @@ struct SourceInfo {
   int channels = 0;
   int rate = 0;
   int format = 0;  // SF_FORMAT_* container | encoding
+  // The header's frame count where it is exact (HeaderCountIsExact), else
+  // -1. A file that decodes to fewer frames is damaged: some decoders (FLAC)
+  // stop at a broken frame without reporting an error.
+  int64_t frames = -1;
 };
 
 // The frames of the file: its header's count where that is exact, else the
@@ -62,7 +66,8 @@ bool CopiesExactly(const SourceInfo& info, const ChannelPlan& plan);
 // libsoxr at high quality when the rate differs, and reduced with rounding.
 // Stores at most out.size() / out_channels frames and gives their number in
 // *frames. Returns 0, or the status of a failure (kReadFailed,
-// kResamplerFailed) with libsndfile's or libsoxr's reason.
+// kResamplerFailed) with libsndfile's or libsoxr's reason; kReadFailed too
+// when the data ends before the frames the header announces.
 inline constexpr unsigned kReadFailed = 121;
 inline constexpr unsigned kResamplerFailed = 126;
 unsigned DecodeAudio(sf_private_tag* file, const SourceInfo& info, const ChannelPlan& plan,
