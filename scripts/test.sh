@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${ONDUL_JOBS:-$(nproc)}
 
 run_suite() {  # variant, build type, sanitize
   local dir=build/test-$1
