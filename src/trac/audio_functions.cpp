@@ -157,9 +157,10 @@ unsigned WavImport(const Args& args, Result& result) {
   if (!decoded) return Refuse(kImport, kAllocFailed);
   audio::DitherState dither;
   int64_t stored = 0;
-  const unsigned status =
-      audio::DecodeAudio(file.get(), {info.channels, info.samplerate, info.format, counted ? info.frames : -1}, plan,
-                         options.rounding, dither, {decoded.get(), samples}, &stored, &reason);
+  const audio::SourceInfo source{info.channels, info.samplerate, info.format,
+                                 counted ? info.frames : -1};
+  const unsigned status = audio::DecodeAudio(file.get(), source, plan, options.rounding, dither,
+                                             {decoded.get(), samples}, &stored, &reason);
   if (status != 0) {
     ReportFile(kImport, status, name, reason);
     return AnswerNumber(result, -static_cast<long long>(status));
