@@ -68,6 +68,7 @@ call try 'WavImport("s16.wav")'
 call try 'WavExport("x.wav", 1, 2)'
 
 call WavDropFuncs
+call try "WavQueryAudio('s16.wav')"   /* dropped with the family: error 43 */
 exit
 
 differs: procedure  /* differs(a, b, n): the count of samples that differ */
