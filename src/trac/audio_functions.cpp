@@ -108,8 +108,8 @@ unsigned WavQueryAudio(const Args& args, Result& result) {
   const int64_t frames = audio::CountFrames(file.get(), info.frames, info.format, info.channels);
   result.format("%d %d %d %" PRId64 " %" PRId64 " %s %s", info.channels, info.samplerate,
                 audio::EncodingBits(info.format), frames,
-                audio::FramesAtTracRate(frames, info.samplerate),
-                audio::ContainerName(info.format), audio::EncodingName(info.format));
+                audio::FramesAtTracRate(frames, info.samplerate), audio::ContainerName(info.format),
+                audio::EncodingName(info.format));
   return kAccepted;
 }
 
@@ -208,8 +208,9 @@ unsigned WavExport(const Args& args, Result& result) {
     return AnswerNumber(result, kOpenFailed);
   }
   std::string reason;
-  unsigned status = audio::WriteAudio(file.get(), format, from_left.samples(n),
-                                      stereo ? from_right.samples(n) : std::span<int16_t>{}, &reason);
+  unsigned status =
+      audio::WriteAudio(file.get(), format, from_left.samples(n),
+                        stereo ? from_right.samples(n) : std::span<int16_t>{}, &reason);
   // Closing is where coded formats write their last blocks.
   const int closed = sf_close(file.release());
   if (status == 0 && closed != 0) {

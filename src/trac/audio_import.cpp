@@ -62,7 +62,8 @@ struct Sink {
 };
 
 // The status of a decoding that read frames_read frames to the end.
-unsigned EndOfData(SNDFILE* file, const SourceInfo& info, int64_t frames_read, std::string* reason) {
+unsigned EndOfData(SNDFILE* file, const SourceInfo& info, int64_t frames_read,
+                   std::string* reason) {
   if (sf_error(file) != SF_ERR_NO_ERROR) {
     *reason = sf_strerror(file);
     return kReadFailed;
@@ -82,7 +83,8 @@ unsigned CopyExact(SNDFILE* file, const SourceInfo& info, const ChannelPlan& pla
   std::vector<int16_t> block(static_cast<std::size_t>(kBlockFrames * c));
   int64_t stored = 0;
   while (stored < capacity) {
-    const sf_count_t got = sf_readf_short(file, block.data(), std::min(kBlockFrames, capacity - stored));
+    const sf_count_t got =
+        sf_readf_short(file, block.data(), std::min(kBlockFrames, capacity - stored));
     if (got <= 0) break;
     int16_t* to = out.data() + stored * k;
     for (sf_count_t i = 0; i < got; ++i)
@@ -118,7 +120,8 @@ bool ParseImportOptions(std::string_view text, ImportOptions* out) {
 
 bool PlanChannels(int file_channels, const ImportOptions& options, bool two_tracs,
                   ChannelPlan* plan, std::string* reason) {
-  const std::string count = std::to_string(file_channels) + " channel" + (file_channels == 1 ? "" : "s");
+  const std::string count =
+      std::to_string(file_channels) + " channel" + (file_channels == 1 ? "" : "s");
   if (options.chosen_count > 0) {
     for (int i = 0; i < options.chosen_count; ++i) {
       if (options.chosen[i] > file_channels) {
@@ -205,8 +208,8 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
     std::size_t left = static_cast<std::size_t>(got);
     while (left > 0 && !sink.full()) {
       std::size_t used = 0, made = 0;
-      if (soxr_error_t e = soxr_process(resampler.get(), in, left, &used, resampled.data(),
-                                        kOutFrames, &made)) {
+      if (soxr_error_t e =
+              soxr_process(resampler.get(), in, left, &used, resampled.data(), kOutFrames, &made)) {
         *reason = e;
         return kResamplerFailed;
       }

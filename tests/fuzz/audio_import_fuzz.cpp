@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (file == nullptr) return 0;
 
   const bool two_tracs = (options & 1) != 0;
-  const char* const choices[] = {"", "NODITHER", "CHANNELS=2", "CHANNELS=2,1 NODITHER",
-                                 "CHANNELS=3,1", "CHANNELS=1"};
+  const char* const choices[] = {
+      "", "NODITHER", "CHANNELS=2", "CHANNELS=2,1 NODITHER", "CHANNELS=3,1", "CHANNELS=1"};
   ImportOptions chosen;
   ParseImportOptions(choices[(options >> 1) % 6], &chosen);
   ChannelPlan plan;
@@ -72,12 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const int64_t frames =
         std::min(counted ? FramesAtTracRate(info.frames, info.samplerate) : kMaxFrames, kMaxFrames);
-    const auto samples = static_cast<std::size_t>(frames) * static_cast<std::size_t>(plan.out_channels());
+    const auto samples =
+        static_cast<std::size_t>(frames) * static_cast<std::size_t>(plan.out_channels());
     const std::unique_ptr<int16_t[]> out(new int16_t[samples + 1]);
     DitherState dither;
     int64_t stored = 0;
-    DecodeAudio(file, {info.channels, info.samplerate, info.format, counted ? info.frames : -1}, plan,
-                chosen.rounding, dither, {out.get(), samples}, &stored, &reason);
+    DecodeAudio(file, {info.channels, info.samplerate, info.format, counted ? info.frames : -1},
+                plan, chosen.rounding, dither, {out.get(), samples}, &stored, &reason);
     if (stored < 0 || stored > frames) __builtin_trap();
   }
   sf_close(file);

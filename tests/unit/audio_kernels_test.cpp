@@ -42,8 +42,8 @@ TEST(AudioFormat, LibsndfileNamesAndBits) {
 
 TEST(AudioFormat, FramesAtTheTracRateAreRounded) {
   EXPECT_EQ(FramesAtTracRate(480000, 48000), 441000);
-  EXPECT_EQ(FramesAtTracRate(1, 48000), 1);       // 0.91875
-  EXPECT_EQ(FramesAtTracRate(1, 96000), 0);       // 0.459
+  EXPECT_EQ(FramesAtTracRate(1, 48000), 1);  // 0.91875
+  EXPECT_EQ(FramesAtTracRate(1, 96000), 0);  // 0.459
   EXPECT_EQ(FramesAtTracRate(12345, 44100), 12345);
   EXPECT_EQ(FramesAtTracRate(0, 22050), 0);
   EXPECT_EQ(FramesAtTracRate(INT64_MAX, 8000), INT64_MAX);
@@ -92,8 +92,12 @@ TEST(ImportOptions, WordsAndChannelLists) {
     if (!c.ok) continue;
     EXPECT_EQ(o.rounding, c.rounding);
     EXPECT_EQ(o.chosen_count, c.count);
-    if (c.count > 0) { EXPECT_EQ(o.chosen[0], c.first); }
-    if (c.count > 1) { EXPECT_EQ(o.chosen[1], c.second); }
+    if (c.count > 0) {
+      EXPECT_EQ(o.chosen[0], c.first);
+    }
+    if (c.count > 1) {
+      EXPECT_EQ(o.chosen[1], c.second);
+    }
   }
 }
 
@@ -107,14 +111,14 @@ TEST(ImportChannels, WholeFileChosenChannelsAndMixdown) {
     bool mix;
   } cases[] = {
       {1, "", false, true, 1, 0, 0, false},
-      {1, "", true, true, 1, 0, 0, false},    // mono fills both tracs
+      {1, "", true, true, 1, 0, 0, false},  // mono fills both tracs
       {2, "", true, true, 2, 0, 1, false},
-      {2, "", false, true, 2, 0, 1, true},    // stereo into one trac: mixed
+      {2, "", false, true, 2, 0, 1, true},  // stereo into one trac: mixed
       {2, "CHANNELS=2", false, true, 1, 1, 0, false},
       {2, "CHANNELS=2,1", true, true, 2, 1, 0, false},
       {6, "CHANNELS=5,6", true, true, 2, 4, 5, false},
       {6, "CHANNELS=1,2", false, true, 2, 0, 1, true},
-      {6, "", true, false, 0, 0, 0, false},   // more than two: a choice is needed
+      {6, "", true, false, 0, 0, 0, false},  // more than two: a choice is needed
       {2, "CHANNELS=3", true, false, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
@@ -130,7 +134,9 @@ TEST(ImportChannels, WholeFileChosenChannelsAndMixdown) {
     }
     EXPECT_EQ(plan.picked, c.picked);
     EXPECT_EQ(plan.picks[0], c.first);
-    if (c.picked == 2) { EXPECT_EQ(plan.picks[1], c.second); }
+    if (c.picked == 2) {
+      EXPECT_EQ(plan.picks[1], c.second);
+    }
     EXPECT_EQ(plan.mix, c.mix);
   }
   ChannelPlan plan;
@@ -148,9 +154,10 @@ std::vector<int16_t> Reduce(const std::vector<float>& in, Rounding rounding, Dit
 
 TEST(ReduceTo16, RoundsToNearestAndClipsAtFullScale) {
   DitherState state;
-  const std::vector<float> in = {0.0f, 0.4f, 0.5f, 1.5f, -0.5f, -1.6f, 32766.6f, 32767.0f,
-                                 40000.0f, -32768.0f, -32768.6f, -1e9f, NAN, INFINITY, -INFINITY};
-  const std::vector<int16_t> want = {0, 0, 0, 2, 0, -2, 32767, 32767,
+  const std::vector<float> in = {0.0f,      0.4f,     0.5f,     1.5f,     -0.5f,
+                                 -1.6f,     32766.6f, 32767.0f, 40000.0f, -32768.0f,
+                                 -32768.6f, -1e9f,    NAN,      INFINITY, -INFINITY};
+  const std::vector<int16_t> want = {0,     0,      0,      2,      0, -2,    32767, 32767,
                                      32767, -32768, -32768, -32768, 0, 32767, -32768};
   EXPECT_EQ(Reduce(in, Rounding::kNearest, state), want);
   EXPECT_EQ(state.state, DitherState::kSeed);  // rounding draws nothing

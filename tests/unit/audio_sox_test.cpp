@@ -127,7 +127,8 @@ class AudioSox : public testing::Test {
     bytes.insert(bytes.begin() + 36, list.begin(), list.end());
     const uint32_t riff = static_cast<uint32_t>(bytes.size() - 8);
     for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(riff >> (8 * i));
-    std::ofstream(Path(to), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(Path(to), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 
   fs::path dir_;
@@ -144,8 +145,8 @@ TEST_F(AudioSox, LosslessFormatsImportExactlyOrWithinTheDither) {
   InsertListChunk("src.wav", "list.wav");
   struct Case {
     const char* file;
-    const char* make;      // SoX arguments after src.wav, none for a file made above
-    const char* query;     // the last five words
+    const char* make;   // SoX arguments after src.wav, none for a file made above
+    const char* query;  // the last five words
     bool deep;
   } cases[] = {
       {"src.wav", nullptr, "16 30001 30001 WAV PCM_16", false},
@@ -171,7 +172,8 @@ TEST_F(AudioSox, LosslessFormatsImportExactlyOrWithinTheDither) {
     for (const char* options : {"", "NODITHER"}) {
       SCOPED_TRACE(options);
       Trac left(kFrames), right(kFrames);
-      const Answer a = Call(fn::WavImport, {Path(c.file), left.Pointer(), right.Pointer(), options});
+      const Answer a =
+          Call(fn::WavImport, {Path(c.file), left.Pointer(), right.Pointer(), options});
       ASSERT_EQ(a.result, std::to_string(kFrames));
       EXPECT_EQ(a.printed, "");
       const bool exact = !c.deep || std::string(options) == "NODITHER";
@@ -203,12 +205,16 @@ TEST_F(AudioSox, LossyFormatsDecodeAsSoxOrKeepTheirTone) {
   Sox("-D tone.ogg -b 16 ogg_by_sox.wav");
   const std::vector<std::vector<int16_t>> sox = Samples16(Path("ogg_by_sox.wav"));
   const std::string n = std::to_string(sox[0].size());
-  EXPECT_EQ(Call(fn::WavQueryAudio, {Path("tone.ogg")}).result, "2 44100 0 " + n + " " + n + " OGG VORBIS");
+  EXPECT_EQ(Call(fn::WavQueryAudio, {Path("tone.ogg")}).result,
+            "2 44100 0 " + n + " " + n + " OGG VORBIS");
   Trac left(88200), right(88200);
-  ASSERT_EQ(Call(fn::WavImport, {Path("tone.ogg"), left.Pointer(), right.Pointer(), "NODITHER"}).result, n);
+  ASSERT_EQ(
+      Call(fn::WavImport, {Path("tone.ogg"), left.Pointer(), right.Pointer(), "NODITHER"}).result,
+      n);
   int worst = 0;
   for (std::size_t i = 0; i < sox[0].size(); ++i)
-    worst = std::max({worst, std::abs(left.samples[i] - sox[0][i]), std::abs(right.samples[i] - sox[1][i])});
+    worst = std::max(
+        {worst, std::abs(left.samples[i] - sox[0][i]), std::abs(right.samples[i] - sox[1][i])});
   EXPECT_LE(worst, 1);
 
   Sox("tone.wav tone.mp3");
@@ -250,20 +256,26 @@ TEST_F(AudioSox, StereoIntoOneTracIsMixedAndChannelsCanBeChosen) {
 
   const Answer refused = Call(fn::WavImport, {Path("six.wav"), left.Pointer(), right.Pointer()});
   EXPECT_EQ(refused.result, "-125");
-  EXPECT_EQ(refused.printed, "Ondul: function WavImport.\n       invalid choice of channels:\n       " +
-                                 Path("six.wav") +
-                                 ": 6 channels: choose one or two with CHANNELS=n or CHANNELS=n,m\n");
+  EXPECT_EQ(refused.printed,
+            "Ondul: function WavImport.\n       invalid choice of channels:\n       " +
+                Path("six.wav") +
+                ": 6 channels: choose one or two with CHANNELS=n or CHANNELS=n,m\n");
   EXPECT_TRUE(left.Untouched() && right.Untouched());
 
-  ASSERT_EQ(Call(fn::WavImport, {Path("six.wav"), left.Pointer(), right.Pointer(), "CHANNELS=5,2"}).result, "1000");
+  ASSERT_EQ(Call(fn::WavImport, {Path("six.wav"), left.Pointer(), right.Pointer(), "CHANNELS=5,2"})
+                .result,
+            "1000");
   EXPECT_EQ(left.Contents(1000), six[4]);
   EXPECT_EQ(right.Contents(1000), six[1]);
 
-  ASSERT_EQ(Call(fn::WavImport, {Path("six.wav"), left.Pointer(), "", "CHANNELS=1,3 NODITHER"}).result, "1000");
+  ASSERT_EQ(
+      Call(fn::WavImport, {Path("six.wav"), left.Pointer(), "", "CHANNELS=1,3 NODITHER"}).result,
+      "1000");
   for (std::size_t i = 0; i < 1000; ++i)
     ASSERT_EQ(left.samples[i], std::nearbyint((six[0][i] + six[2][i]) / 2.0)) << i;
 
-  EXPECT_EQ(Call(fn::WavImport, {Path("six.wav"), left.Pointer(), "", "CHANNELS=7"}).result, "-125");
+  EXPECT_EQ(Call(fn::WavImport, {Path("six.wav"), left.Pointer(), "", "CHANNELS=7"}).result,
+            "-125");
 }
 
 TEST_F(AudioSox, ImportRefusesBadFilesAndSmallTracsLeavingTheTracsAlone) {
@@ -285,22 +297,40 @@ TEST_F(AudioSox, ImportRefusesBadFilesAndSmallTracsLeavingTheTracsAlone) {
     const char* result;
     std::string printed;
   } cases[] = {
-      {{Path("missing.wav"), left.Pointer(), right.Pointer()}, 0, "-120",
+      {{Path("missing.wav"), left.Pointer(), right.Pointer()},
+       0,
+       "-120",
        "Ondul: function WavImport.\n       error open audio file:\n       " + Path("missing.wav") +
            ": System error : No such file or directory.\n"},
-      {{Path("text.wav"), left.Pointer(), right.Pointer()}, 0, "-120",
+      {{Path("text.wav"), left.Pointer(), right.Pointer()},
+       0,
+       "-120",
        "Ondul: function WavImport.\n       error open audio file:\n       " + Path("text.wav") +
            ": Format not recognised.\n"},
-      {{Path("s.flac"), left.Pointer(), right.Pointer()}, 0, "-121",
+      {{Path("s.flac"), left.Pointer(), right.Pointer()},
+       0,
+       "-121",
        "Ondul: function WavImport.\n       error read audio data:\n       " + Path("s.flac") +
            ": the data ends after 8192 of 20000 frames\n"},
-      {{Path("s.wav"), left.Pointer(), small.Pointer()}, kRefused, "",
+      {{Path("s.wav"), left.Pointer(), small.Pointer()},
+       kRefused,
+       "",
        "Ondul: function WavImport.\n       insufficient trac size\n"},
-      {{Path("s.mp3"), small.Pointer(), right.Pointer()}, kRefused, "",
+      {{Path("s.mp3"), small.Pointer(), right.Pointer()},
+       kRefused,
+       "",
        "Ondul: function WavImport.\n       insufficient trac size\n"},
-      {{Path("s.wav"), "abc"}, kRefused, "", "Ondul: function WavImport.\n       invalid pointer\n"},
-      {{Path("s.wav"), left.Pointer(), "x"}, kRefused, "", "Ondul: function WavImport.\n       invalid pointer\n"},
-      {{Path("s.wav"), left.Pointer(), right.Pointer(), "DITHER"}, kRefused, "",
+      {{Path("s.wav"), "abc"},
+       kRefused,
+       "",
+       "Ondul: function WavImport.\n       invalid pointer\n"},
+      {{Path("s.wav"), left.Pointer(), "x"},
+       kRefused,
+       "",
+       "Ondul: function WavImport.\n       invalid pointer\n"},
+      {{Path("s.wav"), left.Pointer(), right.Pointer(), "DITHER"},
+       kRefused,
+       "",
        "Ondul: function WavImport.\n       invalid option (NODITHER|CHANNELS=n[,m])\n"},
       {{Path("s.wav"), "1"}, kRefused, "", "Ondul: function WavImport.\n       bad trac\n"},
   };
@@ -346,7 +376,8 @@ TEST_F(AudioSox, ExportWritesEveryFormatThatReadsBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    std::vector<std::string> args = {Path(c.file), left.Pointer(), right.Pointer(), std::to_string(n)};
+    std::vector<std::string> args = {Path(c.file), left.Pointer(), right.Pointer(),
+                                     std::to_string(n)};
     if (*c.format != '\0') args.push_back(c.format);
     const Answer a = Call(fn::WavExport, args);
     ASSERT_EQ(a.result, "0");
@@ -367,7 +398,8 @@ TEST_F(AudioSox, ExportWritesEveryFormatThatReadsBack) {
     EXPECT_NEAR(20 * std::log10(tl.amplitude / 16384), 0, 0.5);
   }
   // One trac: a mono file.
-  ASSERT_EQ(Call(fn::WavExport, {Path("m.flac"), left.Pointer(), "", std::to_string(n)}).result, "0");
+  ASSERT_EQ(Call(fn::WavExport, {Path("m.flac"), left.Pointer(), "", std::to_string(n)}).result,
+            "0");
   EXPECT_EQ(Samples16(Path("m.flac")), std::vector<std::vector<int16_t>>{src[0]});
 }
 
@@ -378,11 +410,14 @@ TEST_F(AudioSox, ExportRefusesBeforeTouchingTheFile) {
     std::string printed;
   } cases[] = {
       {{Path("a.wav"), left.Pointer(), "", "1000", "flac"},
-       "Ondul: function WavExport.\n       invalid format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)\n"},
+       "Ondul: function WavExport.\n       invalid format "
+       "(WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)\n"},
       {{Path("a.wav"), left.Pointer(), small.Pointer(), "20000"},
        "Ondul: function WavExport.\n       insufficient trac size\n"},
-      {{Path("a.wav"), left.Pointer(), "", "0"}, "Ondul: function WavExport.\n       invalid number of samples\n"},
-      {{Path("a.wav"), left.Pointer(), "", "-5"}, "Ondul: function WavExport.\n       invalid number of samples\n"},
+      {{Path("a.wav"), left.Pointer(), "", "0"},
+       "Ondul: function WavExport.\n       invalid number of samples\n"},
+      {{Path("a.wav"), left.Pointer(), "", "-5"},
+       "Ondul: function WavExport.\n       invalid number of samples\n"},
       {{Path("a.wav"), "p", "", "5"}, "Ondul: function WavExport.\n       invalid pointer\n"},
       {{Path("a.wav"), left.Pointer(), ""},
        "Ondul: function WavExport.\n       invalid parameter:\n      > file name\n"
@@ -399,7 +434,8 @@ TEST_F(AudioSox, ExportRefusesBeforeTouchingTheFile) {
   const Answer a = Call(fn::WavExport, {Path("no/such/dir.wav"), left.Pointer(), "", "1000"});
   EXPECT_EQ(a.result, "120");
   EXPECT_EQ(a.printed, "Ondul: function WavExport.\n       error open audio file:\n       " +
-                           Path("no/such/dir.wav") + ": System error : No such file or directory.\n");
+                           Path("no/such/dir.wav") +
+                           ": System error : No such file or directory.\n");
 }
 
 }  // namespace
