@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and prints every comparison table: WAV
-# files, editors and generators, filters and effects.
+# files, editors and generators, filters and effects, import of sound files.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,3 +14,5 @@ for area in wav edit fx trac spectral; do
 done
 echo "== grapheq"
 bench/grapheq.sh "$dir"
+echo "== import"
+bench/import.sh "$dir"

@@ -14,7 +14,10 @@ call WavPinkNoiseOsc r, n, 0.02
 call WavAvg r, n, 0                         /* remove the noise's DC offset */
 call WavFilterBand r, n, 1000, 200, 1
 call WavCopyTrac l, r, n, 0.33, 0.33, 'LIN', 'MIX'
-/* A one-second fade-out at the end of both channels. */
+/* A 10 ms fade-in, so that the file starts from silence without a click,
+   and a one-second fade-out at the end of both channels. */
+call WavCopyTrac l, l, 441, 0, 1, 'LIN'
+call WavCopyTrac r, r, 441, 0, 1, 'LIN'
 call WavCopyTrac l + 44100, l + 44100, 44100, 1, 0, 'LIN'
 call WavCopyTrac r + 44100, r + 44100, 44100, 1, 0, 'LIN'
 say 'peaks: left' WavPeak(l, n) 'right' WavPeak(r, n)

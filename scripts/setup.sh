@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs what building and testing Ondul needs on a Debian 12 machine,
-# with apt-get, and only what is missing.
+# Installs what Ondul needs on a Debian 12 machine, with apt-get, and only
+# what is missing: by default everything that building, testing and
+# benchmarking need; with the argument "build", only what building the
+# library and running scripts with it need.
+# usage: scripts/setup.sh [build]
 set -eu
-packages=(g++ cmake make regina-rexx libregina3-dev sox libgtest-dev
-          libbenchmark-dev clang libclang-rt-14-dev diffutils jq gawk time libxml2-utils strace)
-# FFTW 3, found through pkg-config: the equaliser's convolution.
-packages+=(libfftw3-dev pkg-config)
+packages=(g++ cmake make pkg-config regina-rexx libregina3-dev libsndfile1-dev libsoxr-dev
+          libfftw3-dev)
+if [ "${1:-}" != build ]; then
+  # SoX with its MP3 handler makes the test files of every format.
+  packages+=(sox libsox-fmt-mp3 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+             diffutils jq gawk time libxml2-utils strace)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

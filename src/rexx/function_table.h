@@ -170,7 +170,24 @@
       "      > length (samples)\n"                                          \
       "      > stem of band amplitude\n"                                    \
       "      < 0 | error\n")                                                \
-  ROW(WavTest, 999, 2, 2, kReport, "Test", nullptr)
+  ROW(WavTest, 999, 2, 2, kReport, "Test", nullptr)                        \
+  /* Sound files of any format libsndfile handles. */                     \
+  ROW(WavQueryAudio, 32, 1, 1, kReport, "QueryAudio",                       \
+      "      > file name\n"                                                 \
+      "      < n_channel sample_rate n_bit n_frames n_frames_44100 container encoding | error\n") \
+  ROW(WavImport, 33, 2, 4, kReport, "Import",                               \
+      "      > file name\n"                                                 \
+      "      > pointer to left channel\n"                                   \
+      "     [> pointer to right channel]\n"                                 \
+      "     [> options (NODITHER CHANNELS=n[,m])]\n"                        \
+      "      < n_frames | -error\n")                                        \
+  ROW(WavExport, 34, 4, 5, kReport, "Export",                               \
+      "      > file name\n"                                                 \
+      "      > pointer to left channel\n"                                   \
+      "      > pointer to right channel (empty: mono)\n"                    \
+      "      > length (samples)\n"                                          \
+      "     [> format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)]\n"           \
+      "      < 0 | error\n")
 
 namespace ondul {
 

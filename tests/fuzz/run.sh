@@ -11,11 +11,12 @@ out=$(cd "$out" && pwd)
 
 # The targets link the library's own core, built by clang with libFuzzer's
 # instrumentation and the sanitizers (ONDUL_FUZZ in the project's CMake).
-echo "building wav_read_fuzz"
+echo "building wav_read_fuzz and audio_import_fuzz"
 cmake -S "$root" -B "$out/build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DONDUL_FUZZ=ON -DONDUL_TESTS=OFF >/dev/null
-cmake --build "$out/build" --target wav_read_fuzz -j "${FUZZ_BUILD_JOBS:-4}" >/dev/null
-cp "$out/build/tests/fuzz/wav_read_fuzz" "$out/wav_read_fuzz"
+cmake --build "$out/build" --target wav_read_fuzz audio_import_fuzz -j "${FUZZ_BUILD_JOBS:-4}" \
+  >/dev/null
+cp "$out/build/tests/fuzz/wav_read_fuzz" "$out/build/tests/fuzz/audio_import_fuzz" "$out/"
 
 # Seeds: seven option bytes, then a canonical header and a little data.
 corpus=$out/wav_read_corpus
@@ -42,3 +43,34 @@ if ! "$out/wav_read_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_
   exit 1
 fi
 tail -n 12 "$out/wav_read_fuzz.log"
+
+# The import of any sound file: the decoding kernel with libsndfile and
+# libsoxr, the format tables and the dither. Seeds: an option byte, then small files of several formats made by SoX.
+corpus=$out/audio_import_corpus
+mkdir -p "$corpus"
+make_seed() {  # option byte (as \x escape), name, sox output options
+  local option=$1 name=$2
+  shift 2
+  sox -D -V1 -r 48000 -n "$@" "$out/seed.$name" synth 300s sine 1000 sine 300
+  { printf "$option"; cat "$out/seed.$name"; } >"$corpus/$name"
+  rm -f "$out/seed.$name"
+}
+make_seed '\x01' wav -c 2 -b 24 -t wav
+make_seed '\x00' flac -c 1 -b 16 -t flac
+make_seed '\x03' aiff -c 2 -b 16 -r 44100 -t aiff
+make_seed '\x09' float -c 4 -e floating-point -b 32 -t wav
+make_seed '\x05' ogg -c 2 -t ogg
+make_seed '\x81' mp3 -c 2 -t mp3
+
+echo "running audio_import_fuzz for ${seconds}s"
+# Leaks inside the decoders that libsndfile drives (libvorbis keeps a block
+# of a malformed stream) are theirs, not ours.
+printf 'leak:%s\n' libvorbis libogg libFLAC libmpg123 libopus >"$out/audio_import.lsan"
+if ! LSAN_OPTIONS=suppressions=$out/audio_import.lsan "$out/audio_import_fuzz" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+     -artifact_prefix="$out/" \
+     "$corpus" >/dev/null 2>"$out/audio_import_fuzz.log"; then
+  tail -n 60 "$out/audio_import_fuzz.log"
+  echo "audio_import_fuzz crashed"
+  exit 1
+fi
+tail -n 12 "$out/audio_import_fuzz.log"

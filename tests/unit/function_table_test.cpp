@@ -51,7 +51,8 @@ TEST(FunctionNumbered, FindsRowsByNumberOnly) {
   EXPECT_STREQ(FunctionNumbered(999)->name, "WavTest");
   EXPECT_STREQ(FunctionNumbered(12)->name, "WavTestOsc");
   EXPECT_EQ(FunctionNumbered(0), nullptr);
-  EXPECT_EQ(FunctionNumbered(32), nullptr);
+  EXPECT_STREQ(FunctionNumbered(32)->name, "WavQueryAudio");
+  EXPECT_EQ(FunctionNumbered(35), nullptr);
 }
 
 }  // namespace

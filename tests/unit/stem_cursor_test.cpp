@@ -34,8 +34,8 @@ TEST(StemCursor, NameTooLongForTheFieldIsRefusedWithoutARequest) {
   for (const bool with_dot : {false, true}) {
     const std::string fits = std::string(251, 'S') + (with_dot ? "." : "");
     const std::string too_long = std::string(252, 'S') + (with_dot ? "." : "");
-    test::Host().variables[std::string(251, 'S') + ".0"] = "1";
-    test::Host().variables[std::string(252, 'S') + ".0"] = "1";
+    test::Host().Set(std::string(251, 'S') + ".0", "1");
+    test::Host().Set(std::string(252, 'S') + ".0", "1");
 
     StemCursor cursor;
     float v = 0;
@@ -54,7 +54,7 @@ TEST(StemCursor, NameTooLongForTheFieldIsRefusedWithoutARequest) {
 }
 
 TEST(StemCursor, NameWithAZeroInsideCannotReachAnotherVariable) {
-  test::Host().variables["AB.0"] = "1";
+  test::Host().Set("AB.0", "1");
   const char name[] = {'A', 'B', '\0', 'C'};
   StemCursor cursor;
   PrepareStemCursor(name, sizeof name, kStemMaxValues, &cursor);
@@ -73,7 +73,7 @@ TEST(ReadStem, ValuesAsSinglePrecisionNumbers) {
   StemCursor cursor;
   PrepareStemCursor("V", 1, kStemMaxValues, &cursor);
   for (const Case& c : cases) {
-    test::Host().variables["V.1"] = c.text;
+    test::Host().Set("V.1", c.text);
     cursor.index = 1;
     float v = -1;
     EXPECT_EQ(ReadStem(&cursor, &v), 0u) << c.text;
@@ -82,8 +82,8 @@ TEST(ReadStem, ValuesAsSinglePrecisionNumbers) {
 }
 
 TEST(ReadStem, FailuresAnswerThePoolStatus) {
-  test::Host().variables["W.1"] = std::string(256, '7');
-  test::Host().variables["W.2"] = std::string(257, '7');
+  test::Host().Set("W.1", std::string(256, '7'));
+  test::Host().Set("W.2", std::string(257, '7'));
   StemCursor cursor;
   PrepareStemCursor("w", 1, kStemMaxValues, &cursor);
   float v = 0;
@@ -96,8 +96,8 @@ TEST(ReadStem, FailuresAnswerThePoolStatus) {
 }
 
 TEST(ReadStemValues, ReadsOneToCountAndReportsTheFirstFailure) {
-  test::Host().variables["G.1"] = "0.5";
-  test::Host().variables["G.2"] = "2";
+  test::Host().Set("G.1", "0.5");
+  test::Host().Set("G.2", "2");
   test::Host().variables.erase("G.3");
   StemCursor cursor;
   PrepareStemCursor("g.", 2, kStemMaxValues, &cursor);

@@ -1,0 +1,47 @@
+// Names and choices of the file formats that libsndfile reads and writes.
+// Formats are libsndfile's SF_FORMAT_* numbers (container | encoding); no
+// libsndfile header is needed to use these.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace ondul::audio {
+
+// The rate of every trac.
+inline constexpr int kTracRate = 44100;
+
+// libsndfile's own names of a format's container and encoding, as in its
+// SF_FORMAT_ constants without the prefix ("WAV", "WAVEX", "FLAC", "PCM_24",
+// "VORBIS"); "UNKNOWN" for a number that libsndfile has no name for.
+const char* ContainerName(int format);
+const char* EncodingName(int format);
+
+// Bits of one sample of the encoding, 0 where it has none (MP3, Vorbis).
+int EncodingBits(int format);
+
+// True when the samples read as exact 16-bit values (8- and 16-bit PCM):
+// at 44100 Hz such a file is copied, not converted.
+bool IsExactIn16Bits(int format);
+
+// True when the frame count in the file's header is the number of frames it
+// decodes to. Not so for MPEG: its count is an estimate, which the decoder's
+// handling of encoder delay and padding changes.
+bool HeaderCountIsExact(int format);
+
+// Frames that frames at rate become at 44100 Hz, rounded to the nearest.
+int64_t FramesAtTracRate(int64_t frames, int rate);
+
+// The format that WavExport writes for a format keyword (upper case, whole
+// word: WAV, AIFF, FLAC, OGG, MP3, AU, CAF, W64, RF64); none for another word.
+std::optional<int> ExportFormatForKeyword(std::string_view keyword);
+
+// The format for a file name's extension (any case); 16-bit PCM WAV for a
+// name without a known one.
+int ExportFormatForName(std::string_view file_name);
+
+// The keywords, as the usage line and error message list them.
+inline constexpr const char* kExportKeywords = "WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64";
+
+}  // namespace ondul::audio

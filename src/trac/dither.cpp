@@ -1,0 +1,43 @@
+#include "trac/dither.h"
+
+#include <cmath>
+
+namespace ondul::audio {
+namespace {
+
+inline uint32_t Next(uint32_t& s) {
+  s ^= s << 13;
+  s ^= s >> 17;
+  s ^= s << 5;
+  return s;
+}
+
+// Values beyond the range clip (a float file may hold them); NaN is silence.
+inline int16_t Clip(float v) {
+  if (v >= 32767.0f) return 32767;
+  if (v > -32768.0f) return static_cast<int16_t>(std::lrint(v));
+  return v == v ? int16_t{-32768} : int16_t{0};
+}
+
+}  // namespace
+
+void ReduceTo16(std::span<const float> in, std::span<int16_t> out, Rounding rounding,
+                DitherState& dither) {
+  const std::size_t n = in.size() < out.size() ? in.size() : out.size();
+  if (rounding == Rounding::kNearest) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Clip(in[i]);
+    return;
+  }
+  // The two halves of one draw are two independent uniform values; their
+  // difference is triangular on (-1, 1) steps.
+  constexpr float kStep = 1.0f / 65536.0f;
+  uint32_t s = dither.state;
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint32_t r = Next(s);
+    const float d = (static_cast<float>(r >> 16) - static_cast<float>(r & 0xffffu)) * kStep;
+    out[i] = Clip(in[i] + d);
+  }
+  dither.state = s;
+}
+
+}  // namespace ondul::audio

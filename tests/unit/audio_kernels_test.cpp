@@ -1,0 +1,195 @@
+// The pieces of the sound-file import and export that need no file: format
+// names and choices, the options, the choice of channels, and the reduction
+// to 16 bits.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "trac/audio_format.h"
+#include "trac/audio_import.h"
+#include "trac/dither.h"
+
+namespace ondul::audio {
+namespace {
+
+TEST(AudioFormat, LibsndfileNamesAndBits) {
+  struct Case {
+    int format;
+    const char* container;
+    const char* encoding;
+    int bits;
+  } cases[] = {
+      {SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV", "PCM_16", 16},
+      {SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, "WAVEX", "PCM_24", 24},
+      {SF_FORMAT_WAV | SF_FORMAT_FLOAT, "WAV", "FLOAT", 32},
+      {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "WAV", "PCM_U8", 8},
+      {SF_FORMAT_AIFF | SF_FORMAT_PCM_32, "AIFF", "PCM_32", 32},
+      {SF_FORMAT_OGG | SF_FORMAT_VORBIS, "OGG", "VORBIS", 0},
+      {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "MPEG", "MPEG_LAYER_III", 0},
+      {0x7f0000 | 0x00ff, "UNKNOWN", "UNKNOWN", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(ContainerName(c.format), c.container);
+    EXPECT_STREQ(EncodingName(c.format), c.encoding);
+    EXPECT_EQ(EncodingBits(c.format), c.bits) << c.encoding;
+  }
+}
+
+TEST(AudioFormat, FramesAtTheTracRateAreRounded) {
+  EXPECT_EQ(FramesAtTracRate(480000, 48000), 441000);
+  EXPECT_EQ(FramesAtTracRate(1, 48000), 1);  // 0.91875
+  EXPECT_EQ(FramesAtTracRate(1, 96000), 0);  // 0.459
+  EXPECT_EQ(FramesAtTracRate(12345, 44100), 12345);
+  EXPECT_EQ(FramesAtTracRate(0, 22050), 0);
+  EXPECT_EQ(FramesAtTracRate(INT64_MAX, 8000), INT64_MAX);
+  EXPECT_EQ(FramesAtTracRate(100, 0), 0);
+}
+
+TEST(AudioFormat, ExportFormatByKeywordOrExtension) {
+  EXPECT_EQ(ExportFormatForKeyword("FLAC"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  EXPECT_EQ(ExportFormatForKeyword("MP3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+  for (const char* word : {"flac", "FLA", "FLACX", "", "MP4"})
+    EXPECT_FALSE(ExportFormatForKeyword(word).has_value()) << word;
+  EXPECT_EQ(ExportFormatForName("a/b.Flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  EXPECT_EQ(ExportFormatForName("x.OGG"), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+  EXPECT_EQ(ExportFormatForName("song.aif"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+  // No extension, an unknown one, or a dot in a directory only: WAV.
+  for (const char* name : {"take", "take.xyz", "dir.flac/take", ".mp3/x"})
+    EXPECT_EQ(ExportFormatForName(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16) << name;
+}
+
+TEST(ImportOptions, WordsAndChannelLists) {
+  struct Case {
+    const char* text;
+    bool ok;
+    Rounding rounding;
+    int count, first, second;
+  } cases[] = {
+      {"", true, Rounding::kDither, 0, 0, 0},
+      {"  ", true, Rounding::kDither, 0, 0, 0},
+      {"NODITHER", true, Rounding::kNearest, 0, 0, 0},
+      {" CHANNELS=3 ", true, Rounding::kDither, 1, 3, 0},
+      {"CHANNELS=2,1 NODITHER", true, Rounding::kNearest, 2, 2, 1},
+      {"nodither", false, Rounding::kDither, 0, 0, 0},
+      {"NODITHERX", false, Rounding::kDither, 0, 0, 0},
+      {"CHANNELS=", false, Rounding::kDither, 0, 0, 0},
+      {"CHANNELS=0", false, Rounding::kDither, 0, 0, 0},
+      {"CHANNELS=1,2,3", false, Rounding::kDither, 0, 0, 0},
+      {"CHANNELS=1,", false, Rounding::kDither, 0, 0, 0},
+      {"CHANNELS=a", false, Rounding::kDither, 0, 0, 0},
+      {"CHANNELS=-1", false, Rounding::kDither, 0, 0, 0},
+      {"MIX", false, Rounding::kDither, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ImportOptions o;
+    ASSERT_EQ(ParseImportOptions(c.text, &o), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(o.rounding, c.rounding);
+    EXPECT_EQ(o.chosen_count, c.count);
+    if (c.count > 0) {
+      EXPECT_EQ(o.chosen[0], c.first);
+    }
+    if (c.count > 1) {
+      EXPECT_EQ(o.chosen[1], c.second);
+    }
+  }
+}
+
+TEST(ImportChannels, WholeFileChosenChannelsAndMixdown) {
+  struct Case {
+    int file_channels;
+    const char* options;
+    bool two_tracs;
+    bool ok;
+    int picked, first, second;
+    bool mix;
+  } cases[] = {
+      {1, "", false, true, 1, 0, 0, false},
+      {1, "", true, true, 1, 0, 0, false},  // mono fills both tracs
+      {2, "", true, true, 2, 0, 1, false},
+      {2, "", false, true, 2, 0, 1, true},  // stereo into one trac: mixed
+      {2, "CHANNELS=2", false, true, 1, 1, 0, false},
+      {2, "CHANNELS=2,1", true, true, 2, 1, 0, false},
+      {6, "CHANNELS=5,6", true, true, 2, 4, 5, false},
+      {6, "CHANNELS=1,2", false, true, 2, 0, 1, true},
+      {6, "", true, false, 0, 0, 0, false},  // more than two: a choice is needed
+      {2, "CHANNELS=3", true, false, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.file_channels) + " " + c.options);
+    ImportOptions o;
+    ASSERT_TRUE(ParseImportOptions(c.options, &o));
+    ChannelPlan plan;
+    std::string reason;
+    ASSERT_EQ(PlanChannels(c.file_channels, o, c.two_tracs, &plan, &reason), c.ok);
+    if (!c.ok) {
+      EXPECT_FALSE(reason.empty());
+      continue;
+    }
+    EXPECT_EQ(plan.picked, c.picked);
+    EXPECT_EQ(plan.picks[0], c.first);
+    if (c.picked == 2) {
+      EXPECT_EQ(plan.picks[1], c.second);
+    }
+    EXPECT_EQ(plan.mix, c.mix);
+  }
+  ChannelPlan plan;
+  std::string reason;
+  ImportOptions none;
+  EXPECT_FALSE(PlanChannels(6, none, true, &plan, &reason));
+  EXPECT_EQ(reason, "6 channels: choose one or two with CHANNELS=n or CHANNELS=n,m");
+}
+
+std::vector<int16_t> Reduce(const std::vector<float>& in, Rounding rounding, DitherState& state) {
+  std::vector<int16_t> out(in.size());
+  ReduceTo16(in, out, rounding, state);
+  return out;
+}
+
+TEST(ReduceTo16, RoundsToNearestAndClipsAtFullScale) {
+  DitherState state;
+  const std::vector<float> in = {0.0f,      0.4f,     0.5f,     1.5f,     -0.5f,
+                                 -1.6f,     32766.6f, 32767.0f, 40000.0f, -32768.0f,
+                                 -32768.6f, -1e9f,    NAN,      INFINITY, -INFINITY};
+  const std::vector<int16_t> want = {0,     0,      0,      2,      0, -2,    32767, 32767,
+                                     32767, -32768, -32768, -32768, 0, 32767, -32768};
+  EXPECT_EQ(Reduce(in, Rounding::kNearest, state), want);
+  EXPECT_EQ(state.state, DitherState::kSeed);  // rounding draws nothing
+}
+
+// TPDF dither of one step either way: every error under 1.5 steps, no bias,
+// an error spread of sqrt(1/12 + 1/6) steps, the same output from the same
+// state, and a state that moves on.
+TEST(ReduceTo16, DitherStaysWithinItsBoundWithoutBias) {
+  std::vector<float> in(200000);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = -20000.0f + 0.1234f * static_cast<float>(i);
+  DitherState a;
+  const std::vector<int16_t> out = Reduce(in, Rounding::kDither, a);
+  double sum = 0, sum2 = 0, worst = 0;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const double e = out[i] - static_cast<double>(in[i]);
+    sum += e;
+    sum2 += e * e;
+    worst = std::max(worst, std::abs(e));
+  }
+  EXPECT_LT(worst, 1.5);
+  EXPECT_NEAR(sum / in.size(), 0.0, 0.01);
+  EXPECT_NEAR(std::sqrt(sum2 / in.size()), std::sqrt(0.25), 0.02);
+  DitherState b;
+  EXPECT_EQ(Reduce(in, Rounding::kDither, b), out);
+  EXPECT_EQ(a.state, b.state);
+  EXPECT_NE(a.state, DitherState::kSeed);
+  // Whole values are not always kept: the noise moves some to a neighbour.
+  DitherState c;
+  const std::vector<int16_t> whole = Reduce(std::vector<float>(1000, 100.0f), Rounding::kDither, c);
+  EXPECT_NE(std::count(whole.begin(), whole.end(), int16_t{100}), 1000);
+}
+
+}  // namespace
+}  // namespace ondul::audio

@@ -1,0 +1,429 @@
+// WavQueryAudio, WavImport and WavExport against files that SoX makes and
+// reads: exact where the conversion is lossless, within the dither's bound
+// where it is not, level and pitch of a measured tone where the file is
+// resampled or lossy.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "rexx/functions.h"
+#include "support/call.h"
+#include "trac/sample_space.h"
+
+namespace ondul {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::Answer;
+using test::Call;
+
+// A trac for the length of one test, filled with a pattern that an import
+// that must not touch it would change.
+struct Trac {
+  explicit Trac(uint32_t n) : size(n) {
+    EXPECT_EQ(trac::Allocate(n, &pointer), 0);
+    trac::Location at;
+    EXPECT_TRUE(trac::Locate(pointer, &at));
+    samples = at.sample;
+    for (uint32_t i = 0; i < n; ++i) samples[i] = static_cast<int16_t>(i * 7919);
+  }
+  ~Trac() { trac::Release(pointer); }
+  std::vector<int16_t> Contents(uint32_t n) const { return {samples, samples + n}; }
+  bool Untouched() const {
+    for (uint32_t i = 0; i < size; ++i)
+      if (samples[i] != static_cast<int16_t>(i * 7919)) return false;
+    return true;
+  }
+  std::string Pointer() const { return std::to_string(pointer); }
+  int32_t pointer = 0;
+  int16_t* samples = nullptr;
+  uint32_t size;
+};
+
+// The samples of a file as libsndfile reads them at 16 bits, channels apart.
+std::vector<std::vector<int16_t>> Samples16(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  EXPECT_NE(f, nullptr) << path;
+  if (f == nullptr) return {};
+  std::vector<int16_t> all(static_cast<std::size_t>(info.frames * info.channels));
+  EXPECT_EQ(sf_readf_short(f, all.data(), info.frames), info.frames);
+  sf_close(f);
+  std::vector<std::vector<int16_t>> channels(static_cast<std::size_t>(info.channels));
+  for (std::size_t i = 0; i < all.size(); ++i) channels[i % info.channels].push_back(all[i]);
+  return channels;
+}
+
+// Level (peak of the fitted sine, in 16-bit steps) and frequency of a tone,
+// measured over its middle: RMS times sqrt 2, and the time between the
+// first and last rising zero crossings, interpolated.
+struct Tone {
+  double amplitude;
+  double hertz;
+};
+Tone Measure(const std::vector<int16_t>& s) {
+  const std::size_t from = s.size() / 10, to = s.size() - s.size() / 10;
+  double sum2 = 0;
+  for (std::size_t i = from; i < to; ++i) sum2 += static_cast<double>(s[i]) * s[i];
+  double first = -1, last = -1;
+  int rises = 0;
+  for (std::size_t i = from; i + 1 < to; ++i) {
+    if (s[i] < 0 && s[i + 1] >= 0) {
+      const double a = s[i], b = s[i + 1];
+      const double t = static_cast<double>(i) + a / (a - b);
+      if (first < 0) first = t;
+      last = t;
+      ++rises;
+    }
+  }
+  return {std::sqrt(2 * sum2 / double(to - from)), (rises - 1) / (last - first) * 44100};
+}
+
+class AudioSox : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("ondul-audio-sox-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void Sox(const std::string& arguments) {
+    const std::string line = "cd '" + dir_.string() + "' && sox -V1 " + arguments;
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+  }
+
+  // A copy of a canonical WAV file with a LIST chunk between "fmt " and
+  // "data", as editors write it.
+  void InsertListChunk(const std::string& from, const std::string& to) {
+    std::ifstream in(Path(from), std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string list("LIST\x1a\0\0\0INFOISFT\x0e\0\0\0Some recorder\0", 34);
+    bytes.insert(bytes.begin() + 36, list.begin(), list.end());
+    const uint32_t riff = static_cast<uint32_t>(bytes.size() - 8);
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(riff >> (8 * i));
+    std::ofstream(Path(to), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path dir_;
+};
+
+constexpr uint32_t kFrames = 30001;
+
+// Every lossless form of a 16-bit stereo noise at 44100 Hz. 8-bit data is
+// compared with SoX's own reading of it; deeper forms hold the 16-bit values
+// exactly, so rounding gives them back and the dither stays within a step.
+TEST_F(AudioSox, LosslessFormatsImportExactlyOrWithinTheDither) {
+  Sox("-D -r 44100 -n -c 2 -b 16 src.wav synth " + std::to_string(kFrames) +
+      "s whitenoise pinknoise vol 0.7");
+  InsertListChunk("src.wav", "list.wav");
+  struct Case {
+    const char* file;
+    const char* make;   // SoX arguments after src.wav, none for a file made above
+    const char* query;  // the last five words
+    bool deep;
+  } cases[] = {
+      {"src.wav", nullptr, "16 30001 30001 WAV PCM_16", false},
+      {"list.wav", nullptr, "16 30001 30001 WAV PCM_16", false},
+      {"u8.wav", "-b 8", "8 30001 30001 WAV PCM_U8", false},
+      {"s24.wav", "-b 24", "24 30001 30001 WAVEX PCM_24", true},
+      {"s32.wav", "-b 32", "32 30001 30001 WAVEX PCM_32", true},
+      {"f32.wav", "-e floating-point -b 32", "32 30001 30001 WAV FLOAT", true},
+      {"s16.aiff", "", "16 30001 30001 AIFF PCM_16", false},
+      {"s24.aiff", "-b 24", "24 30001 30001 AIFF PCM_24", true},
+      {"s16.flac", "", "16 30001 30001 FLAC PCM_16", false},
+      {"s24.flac", "-b 24", "24 30001 30001 FLAC PCM_24", true},
+  };
+  const std::vector<std::vector<int16_t>> src = Samples16(Path("src.wav"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.make != nullptr) Sox("-D src.wav " + std::string(c.make) + " " + c.file);
+    EXPECT_EQ(Call(fn::WavQueryAudio, {Path(c.file)}).result, std::string("2 44100 ") + c.query);
+    const std::vector<std::vector<int16_t>> want = Samples16(Path(c.file));
+    if (!c.deep && c.file[0] != 'u') {
+      ASSERT_EQ(want, src);  // what SoX made holds the source's values
+    }
+    for (const char* options : {"", "NODITHER"}) {
+      SCOPED_TRACE(options);
+      Trac left(kFrames), right(kFrames);
+      const Answer a =
+          Call(fn::WavImport, {Path(c.file), left.Pointer(), right.Pointer(), options});
+      ASSERT_EQ(a.result, std::to_string(kFrames));
+      EXPECT_EQ(a.printed, "");
+      const bool exact = !c.deep || std::string(options) == "NODITHER";
+      const std::vector<int16_t>* ref[2] = {&(c.deep ? src : want)[0], &(c.deep ? src : want)[1]};
+      const std::vector<int16_t> got[2] = {left.Contents(kFrames), right.Contents(kFrames)};
+      for (int ch = 0; ch < 2; ++ch) {
+        if (exact) {
+          EXPECT_EQ(got[ch], *ref[ch]);
+          continue;
+        }
+        int worst = 0, moved = 0;
+        for (uint32_t i = 0; i < kFrames; ++i) {
+          worst = std::max(worst, std::abs(got[ch][i] - (*ref[ch])[i]));
+          moved += got[ch][i] != (*ref[ch])[i];
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(moved, 0);  // the dither is there
+      }
+    }
+  }
+}
+
+// Vorbis decodes to the same floating-point values in SoX and here: rounded,
+// they agree within a step. MP3 decoders differ in where the music starts
+// (encoder delay), so an MP3 is judged by its tone.
+TEST_F(AudioSox, LossyFormatsDecodeAsSoxOrKeepTheirTone) {
+  Sox("-r 44100 -n -c 2 -b 16 tone.wav synth 2 sine 997 vol 0.5");
+  Sox("tone.wav tone.ogg");
+  Sox("-D tone.ogg -b 16 ogg_by_sox.wav");
+  const std::vector<std::vector<int16_t>> sox = Samples16(Path("ogg_by_sox.wav"));
+  const std::string n = std::to_string(sox[0].size());
+  EXPECT_EQ(Call(fn::WavQueryAudio, {Path("tone.ogg")}).result,
+            "2 44100 0 " + n + " " + n + " OGG VORBIS");
+  Trac left(88200), right(88200);
+  ASSERT_EQ(
+      Call(fn::WavImport, {Path("tone.ogg"), left.Pointer(), right.Pointer(), "NODITHER"}).result,
+      n);
+  int worst = 0;
+  for (std::size_t i = 0; i < sox[0].size(); ++i)
+    worst = std::max(
+        {worst, std::abs(left.samples[i] - sox[0][i]), std::abs(right.samples[i] - sox[1][i])});
+  EXPECT_LE(worst, 1);
+
+  Sox("tone.wav tone.mp3");
+  const Answer q = Call(fn::WavQueryAudio, {Path("tone.mp3")});
+  ASSERT_EQ(q.result.substr(0, 11), "2 44100 0 8");
+  EXPECT_TRUE(q.result.ends_with(" MPEG MPEG_LAYER_III")) << q.result;
+  const std::string frames = q.result.substr(10, q.result.find(' ', 10) - 10);
+  Trac l3(88200), r3(88200);
+  const Answer a = Call(fn::WavImport, {Path("tone.mp3"), l3.Pointer(), r3.Pointer()});
+  ASSERT_EQ(a.result, frames);  // the query's count is the import's
+  const Tone t = Measure(l3.Contents(static_cast<uint32_t>(std::stoi(frames))));
+  EXPECT_NEAR(t.hertz, 997, 0.05);
+  EXPECT_NEAR(20 * std::log10(t.amplitude / 16384), 0, 0.5);  // MP3 costs some level
+}
+
+// Other rates are resampled: the frame count follows the rate's ratio, and
+// a tone keeps its level and pitch.
+TEST_F(AudioSox, ResampledToneKeepsLevelAndPitch) {
+  for (const int rate : {8000, 22050, 32000, 48000, 96000}) {
+    SCOPED_TRACE(rate);
+    Sox("-r " + std::to_string(rate) + " -n -c 1 -b 24 tone.wav synth 1.5 sine 997 vol 0.5");
+    const int64_t frames = (int64_t{rate} * 3 / 2 * 44100 + rate / 2) / rate;
+    const std::string n = std::to_string(frames);
+    const std::string q = Call(fn::WavQueryAudio, {Path("tone.wav")}).result;
+    EXPECT_TRUE(q.find(" " + n + " WAV") != std::string::npos) << q;
+    Trac left(66150), right(66150);
+    ASSERT_EQ(Call(fn::WavImport, {Path("tone.wav"), left.Pointer(), right.Pointer()}).result, n);
+    EXPECT_EQ(left.Contents(66150), right.Contents(66150));  // mono fills both
+    const Tone t = Measure(left.Contents(static_cast<uint32_t>(frames)));
+    EXPECT_NEAR(t.hertz, 997, 0.01);
+    EXPECT_NEAR(20 * std::log10(t.amplitude / 16384), 0, 0.01);
+  }
+}
+
+TEST_F(AudioSox, StereoIntoOneTracIsMixedAndChannelsCanBeChosen) {
+  Sox("-D -r 44100 -n -c 6 -b 16 six.wav synth 1000s whitenoise vol 0.5");
+  const std::vector<std::vector<int16_t>> six = Samples16(Path("six.wav"));
+  Trac left(1000), right(1000);
+
+  const Answer refused = Call(fn::WavImport, {Path("six.wav"), left.Pointer(), right.Pointer()});
+  EXPECT_EQ(refused.result, "-125");
+  EXPECT_EQ(refused.printed,
+            "Ondul: function WavImport.\n       invalid choice of channels:\n       " +
+                Path("six.wav") +
+                ": 6 channels: choose one or two with CHANNELS=n or CHANNELS=n,m\n");
+  EXPECT_TRUE(left.Untouched() && right.Untouched());
+
+  ASSERT_EQ(Call(fn::WavImport, {Path("six.wav"), left.Pointer(), right.Pointer(), "CHANNELS=5,2"})
+                .result,
+            "1000");
+  EXPECT_EQ(left.Contents(1000), six[4]);
+  EXPECT_EQ(right.Contents(1000), six[1]);
+
+  ASSERT_EQ(
+      Call(fn::WavImport, {Path("six.wav"), left.Pointer(), "", "CHANNELS=1,3 NODITHER"}).result,
+      "1000");
+  for (std::size_t i = 0; i < 1000; ++i)
+    ASSERT_EQ(left.samples[i], std::nearbyint((six[0][i] + six[2][i]) / 2.0)) << i;
+
+  EXPECT_EQ(Call(fn::WavImport, {Path("six.wav"), left.Pointer(), "", "CHANNELS=7"}).result,
+            "-125");
+}
+
+TEST_F(AudioSox, ImportRefusesBadFilesAndSmallTracsLeavingTheTracsAlone) {
+  Sox("-D -r 44100 -n -c 2 -b 16 s.wav synth 20000s whitenoise");
+  Sox("-D s.wav s.flac");
+  Sox("-r 44100 -n -c 2 s.mp3 synth 1 sine 440");
+  {
+    std::ofstream(Path("text.wav")) << "not a sound file at all, though its name says so\n";
+    // A FLAC whose frames are overwritten past its header.
+    std::fstream f(Path("s.flac"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(fs::file_size(Path("s.flac")) / 2));
+    f.write(std::string(400, '\x55').data(), 400);
+  }
+  // 20000 frames do not fit 100 samples and the slack of 16384.
+  Trac left(20000), right(20000), small(100);
+  struct Case {
+    std::vector<std::string> args;
+    unsigned code;
+    const char* result;
+    std::string printed;
+  } cases[] = {
+      {{Path("missing.wav"), left.Pointer(), right.Pointer()},
+       0,
+       "-120",
+       "Ondul: function WavImport.\n       error open audio file:\n       " + Path("missing.wav") +
+           ": System error : No such file or directory.\n"},
+      {{Path("text.wav"), left.Pointer(), right.Pointer()},
+       0,
+       "-120",
+       "Ondul: function WavImport.\n       error open audio file:\n       " + Path("text.wav") +
+           ": Format not recognised.\n"},
+      {{Path("s.flac"), left.Pointer(), right.Pointer()},
+       0,
+       "-121",
+       "Ondul: function WavImport.\n       error read audio data:\n       " + Path("s.flac") +
+           ": the data ends after 8192 of 20000 frames\n"},
+      {{Path("s.wav"), left.Pointer(), small.Pointer()},
+       kRefused,
+       "",
+       "Ondul: function WavImport.\n       insufficient trac size\n"},
+      {{Path("s.mp3"), small.Pointer(), right.Pointer()},
+       kRefused,
+       "",
+       "Ondul: function WavImport.\n       insufficient trac size\n"},
+      {{Path("s.wav"), "abc"},
+       kRefused,
+       "",
+       "Ondul: function WavImport.\n       invalid pointer\n"},
+      {{Path("s.wav"), left.Pointer(), "x"},
+       kRefused,
+       "",
+       "Ondul: function WavImport.\n       invalid pointer\n"},
+      {{Path("s.wav"), left.Pointer(), right.Pointer(), "DITHER"},
+       kRefused,
+       "",
+       "Ondul: function WavImport.\n       invalid option (NODITHER|CHANNELS=n[,m])\n"},
+      {{Path("s.wav"), "1"}, kRefused, "", "Ondul: function WavImport.\n       bad trac\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    const Answer a = Call(fn::WavImport, c.args);
+    EXPECT_EQ(a.code, c.code);
+    EXPECT_EQ(a.result, c.result);
+    EXPECT_EQ(a.printed, c.printed);
+    EXPECT_TRUE(left.Untouched() && right.Untouched() && small.Untouched());
+  }
+  EXPECT_EQ(Call(fn::WavQueryAudio, {Path("text.wav")}).result, "120");
+}
+
+// Exported files read back as SoX reads them: exact for the PCM and FLAC
+// forms, by their tone for Vorbis and MP3; the extension chooses the form
+// unless a keyword does.
+TEST_F(AudioSox, ExportWritesEveryFormatThatReadsBack) {
+  Sox("-D -r 44100 -n -c 2 -b 16 src.wav synth 2 sine 997 sine 1500 vol 0.5");
+  const std::vector<std::vector<int16_t>> src = Samples16(Path("src.wav"));
+  const uint32_t n = static_cast<uint32_t>(src[0].size());
+  Trac left(n), right(n);
+  std::copy(src[0].begin(), src[0].end(), left.samples);
+  std::copy(src[1].begin(), src[1].end(), right.samples);
+  struct Case {
+    const char* file;
+    const char* format;
+    const char* type;     // SoX's name of the file type
+    const char* written;  // the last words of WavQueryAudio
+    bool lossless;
+  } cases[] = {
+      {"o.wav", "", "wav", "WAV PCM_16", true},
+      {"o.flac", "", "flac", "FLAC PCM_16", true},
+      {"o.aiff", "", "aiff", "AIFF PCM_16", true},
+      {"o.au", "", "au", "AU PCM_16", true},
+      {"o.caf", "", "caf", "CAF PCM_16", true},
+      {"o.w64", "", "w64", "W64 PCM_16", true},
+      {"o.unknown", "", "wav", "WAV PCM_16", true},
+      {"flac.wav", "FLAC", "flac", "FLAC PCM_16", true},
+      {"o.ogg", "", "vorbis", "OGG VORBIS", false},
+      {"o.mp3", "", "mp3", "MPEG MPEG_LAYER_III", false},
+      {"x.wav", "MP3", "mp3", "MPEG MPEG_LAYER_III", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> args = {Path(c.file), left.Pointer(), right.Pointer(),
+                                     std::to_string(n)};
+    if (*c.format != '\0') args.push_back(c.format);
+    const Answer a = Call(fn::WavExport, args);
+    ASSERT_EQ(a.result, "0");
+    EXPECT_EQ(a.printed, "");
+    const std::string q = Call(fn::WavQueryAudio, {Path(c.file)}).result;
+    EXPECT_TRUE(q.starts_with("2 44100 ") && q.ends_with(c.written)) << q;
+    if (c.lossless) {
+      Sox("-D -t " + std::string(c.type) + " " + c.file + " -t wav -b 16 back.wav");
+      EXPECT_EQ(Samples16(Path("back.wav")), src);
+      continue;
+    }
+    Trac l2(n + 4096), r2(n + 4096);
+    const Answer back = Call(fn::WavImport, {Path(c.file), l2.Pointer(), r2.Pointer()});
+    ASSERT_GT(std::stoi(back.result), static_cast<int>(n) - 2000) << back.printed;
+    const Tone tl = Measure(l2.Contents(n)), tr = Measure(r2.Contents(n));
+    EXPECT_NEAR(tl.hertz, 997, 0.1);
+    EXPECT_NEAR(tr.hertz, 1500, 0.1);
+    EXPECT_NEAR(20 * std::log10(tl.amplitude / 16384), 0, 0.5);
+  }
+  // One trac: a mono file.
+  ASSERT_EQ(Call(fn::WavExport, {Path("m.flac"), left.Pointer(), "", std::to_string(n)}).result,
+            "0");
+  EXPECT_EQ(Samples16(Path("m.flac")), std::vector<std::vector<int16_t>>{src[0]});
+}
+
+TEST_F(AudioSox, ExportRefusesBeforeTouchingTheFile) {
+  Trac left(20000), small(10);  // 20000 samples do not fit 10 and the slack
+  struct Case {
+    std::vector<std::string> args;
+    std::string printed;
+  } cases[] = {
+      {{Path("a.wav"), left.Pointer(), "", "1000", "flac"},
+       "Ondul: function WavExport.\n       invalid format "
+       "(WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)\n"},
+      {{Path("a.wav"), left.Pointer(), small.Pointer(), "20000"},
+       "Ondul: function WavExport.\n       insufficient trac size\n"},
+      {{Path("a.wav"), left.Pointer(), "", "0"},
+       "Ondul: function WavExport.\n       invalid number of samples\n"},
+      {{Path("a.wav"), left.Pointer(), "", "-5"},
+       "Ondul: function WavExport.\n       invalid number of samples\n"},
+      {{Path("a.wav"), "p", "", "5"}, "Ondul: function WavExport.\n       invalid pointer\n"},
+      {{Path("a.wav"), left.Pointer(), ""},
+       "Ondul: function WavExport.\n       invalid parameter:\n      > file name\n"
+       "      > pointer to left channel\n      > pointer to right channel (empty: mono)\n"
+       "      > length (samples)\n     [> format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)]\n"
+       "      < 0 | error\n"},
+  };
+  for (const Case& c : cases) {
+    const Answer a = Call(fn::WavExport, c.args);
+    EXPECT_EQ(a.code, kRefused);
+    EXPECT_EQ(a.printed, c.printed);
+    EXPECT_FALSE(fs::exists(Path("a.wav")));
+  }
+  const Answer a = Call(fn::WavExport, {Path("no/such/dir.wav"), left.Pointer(), "", "1000"});
+  EXPECT_EQ(a.result, "120");
+  EXPECT_EQ(a.printed, "Ondul: function WavExport.\n       error open audio file:\n       " +
+                           Path("no/such/dir.wav") +
+                           ": System error : No such file or directory.\n");
+}
+
+}  // namespace
+}  // namespace ondul
