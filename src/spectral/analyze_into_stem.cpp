@@ -36,10 +36,9 @@ unsigned RefuseUnusableStem(unsigned function_number, Result& result) {
 }
 
 unsigned AnalyzeIntoStem(std::span<const int16_t> block, const BandLayout& layout,
-                         StemCursor* cursor, unsigned function_number, Result& result,
-                         const WorkMemory& memory) {
+                         StemCursor* cursor, unsigned function_number, Result& result) {
   StemSink sink(cursor, function_number);
-  switch (AnalyzeSpectrum(block, layout, sink, memory)) {
+  switch (AnalyzeSpectrum(block, layout, sink)) {
     case AnalysisStatus::kDone:
       result.format("%f", 0.0);
       return kAccepted;

@@ -8,7 +8,6 @@
 #include "rexx/call.h"
 #include "rexx/stem.h"
 #include "spectral/band_layouts.h"
-#include "spectral/work_memory.h"
 
 namespace ondul::spectral {
 
@@ -30,7 +29,6 @@ unsigned RefuseUnusableStem(unsigned function_number, Result& result);
 // already set stay, element 0 is not set). Every work block is given back
 // before returning.
 unsigned AnalyzeIntoStem(std::span<const int16_t> block, const BandLayout& layout,
-                         StemCursor* cursor, unsigned function_number, Result& result,
-                         const WorkMemory& memory = kHeapMemory);
+                         StemCursor* cursor, unsigned function_number, Result& result);
 
 }  // namespace ondul::spectral

@@ -24,26 +24,28 @@ const char* FftFailureLine(FftPrepareStatus status) {
 FftPrepareStatus RealFftPlan::FftPrepare(int32_t n) {
   FftRelease();
   const int32_t p = n / 2;
-  sine_table_ = WorkArray<double>(memory_, 2 * static_cast<std::size_t>(p));
+  sine_table_ = WorkArray<double>(2 * static_cast<std::size_t>(p));
   if (!sine_table_) return FftPrepareStatus::kNoSineTable;
-  bit_reversed_ = WorkArray<int32_t>(memory_, static_cast<std::size_t>(p));
+  bit_reversed_ = WorkArray<int32_t>(static_cast<std::size_t>(p));
   if (!bit_reversed_) {
     sine_table_.reset();
     return FftPrepareStatus::kNoBitReversed;
   }
   half_length_ = p;
+  double* const sine = sine_table_.get();
+  int32_t* const positions = bit_reversed_.get();
 
   // 2 * bitrev(i), built by pushing the bits of i in from the top.
   for (int32_t i = 0; i < p; ++i) {
     int32_t t = 0;
     for (int32_t mask = p / 2; mask > 0; mask >>= 1) t = (t >> 1) + ((i & mask) ? p : 0);
-    bit_reversed_[i] = t;
+    positions[i] = t;
   }
   // Stored where each stage reads them in sequence, one pair per group.
   for (int32_t i = 0; i < p; ++i) {
     const double a = kTwoPi * i / (2 * p);
-    sine_table_[bit_reversed_[i]] = -std::sin(a);
-    sine_table_[bit_reversed_[i] + 1] = -std::cos(a);
+    sine[positions[i]] = -std::sin(a);
+    sine[positions[i] + 1] = -std::cos(a);
   }
   return FftPrepareStatus::kReady;
 }
@@ -56,8 +58,8 @@ void RealFftPlan::FftRelease() {
 
 void RealFftPlan::FftTransform(double* x) const {
   const int32_t p = half_length_;
-  const double* w = sine_table_.data();
-  const int32_t* br = bit_reversed_.data();
+  const double* w = sine_table_.get();
+  const int32_t* br = bit_reversed_.get();
 
   // The complex transform of the p values x[2m] + i x[2m+1]; every butterfly
   // halves, so the result carries 1/p.

@@ -7,14 +7,14 @@
 // value is not kept. A cosine of amplitude A exactly on bin k reads (A, 0), a
 // sine (0, -A).
 //
-// A plan owns its tables. Each analysis prepares its own plan, transforms
-// with it and releases it in one scope, so that no two calls ever share or
-// free each other's tables.
+// A plan owns its tables, in the library's work memory. Each analysis
+// prepares its own plan, transforms with it and releases it in one scope, so
+// that no two calls ever share or free each other's tables.
 #pragma once
 
 #include <cstdint>
 
-#include "spectral/work_memory.h"
+#include "trac/work_memory.h"
 
 namespace ondul::spectral {
 
@@ -29,7 +29,7 @@ const char* FftFailureLine(FftPrepareStatus status);
 
 class RealFftPlan {
  public:
-  explicit RealFftPlan(const WorkMemory& memory = kHeapMemory) : memory_(memory) {}
+  RealFftPlan() = default;
   ~RealFftPlan() { FftRelease(); }
   RealFftPlan(const RealFftPlan&) = delete;
   RealFftPlan& operator=(const RealFftPlan&) = delete;
@@ -52,13 +52,12 @@ class RealFftPlan {
   int32_t half_length() const { return half_length_; }
   // Position of the real part of bin k (0 <= k < n/2) after FftTransform; the
   // imaginary part is at the next position.
-  const int32_t* bit_reversed() const { return bit_reversed_.data(); }
+  const int32_t* bit_reversed() const { return bit_reversed_.get(); }
   // Pairs (-sin, -cos) of the twiddle angles 2*pi*i/n, pair g holding the
   // angle of index bitrev(g).
-  const double* sine_table() const { return sine_table_.data(); }
+  const double* sine_table() const { return sine_table_.get(); }
 
  private:
-  WorkMemory memory_;
   int32_t half_length_ = 0;
   WorkArray<double> sine_table_;     // 2 * half_length_ doubles
   WorkArray<int32_t> bit_reversed_;  // half_length_ positions

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "trac/work_memory.h"
+
 namespace ondul::spectral {
 namespace {
 
@@ -57,19 +59,19 @@ AnalysisStatus WriteElements(const BandLayout& layout, std::span<const double> m
 }  // namespace
 
 AnalysisStatus AnalyzeSpectrum(std::span<const int16_t> block, const BandLayout& layout,
-                               ElementSink& sink, const WorkMemory& memory) {
+                               ElementSink& sink) {
   const std::size_t n = static_cast<std::size_t>(layout.n);
-  RealFftPlan plan(memory);
+  RealFftPlan plan;
   const FftPrepareStatus prepared = plan.FftPrepare(layout.n);
   if (prepared != FftPrepareStatus::kReady) return FromPrepare(prepared);
-  WorkArray<double> buffer(memory, n);
-  WorkArray<double> magnitudes(memory, n / 2);
+  WorkArray<double> buffer(n);
+  WorkArray<double> magnitudes(n / 2);
   if (!buffer || !magnitudes) return AnalysisStatus::kNoWorkMemory;
-  Measure(plan, block.first(n), buffer.data(), magnitudes.data());
+  Measure(plan, block.first(n), buffer.get(), magnitudes.get());
   // The transform buffer is done with; the stem writes may take long.
   buffer.reset();
   plan.FftRelease();
-  return WriteElements(layout, {magnitudes.data(), n / 2}, sink);
+  return WriteElements(layout, {magnitudes.get(), n / 2}, sink);
 }
 
 }  // namespace ondul::spectral

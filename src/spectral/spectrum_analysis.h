@@ -8,7 +8,6 @@
 
 #include "spectral/band_layouts.h"
 #include "spectral/real_fft.h"
-#include "spectral/work_memory.h"
 
 namespace ondul::spectral {
 
@@ -35,9 +34,10 @@ enum class AnalysisStatus {
 // magnitudes sqrt(re^2 + im^2) of bins 0 to n/2 - 1, then
 //   single bins: element i + 1 = (M[i]^2, position i) for every bin i;
 //   bands:       element k = (sum^2 / count, position edge) for band k;
-// and last element 0 = (number of elements, position 0). All work memory is
-// obtained from memory and given back before returning, on every path.
+// and last element 0 = (number of elements, position 0). The work memory
+// (the transform's tables, then the sample buffer, then the magnitudes) is
+// the library's, and is given back before returning, on every path.
 AnalysisStatus AnalyzeSpectrum(std::span<const int16_t> block, const BandLayout& layout,
-                               ElementSink& sink, const WorkMemory& memory = kHeapMemory);
+                               ElementSink& sink);
 
 }  // namespace ondul::spectral

@@ -36,27 +36,50 @@ void SetMemoryLimit(std::size_t bytes) noexcept;
 std::size_t MemoryLimit() noexcept;
 std::size_t LiveBytes() noexcept;
 
-// An array of count values of T in work memory, released with its owner.
-// Test it before use: false when the memory was refused.
+// An array of count values of T in work memory, released with its owner
+// (or at reset). Test it before use: false when the memory was refused, and
+// when empty (made with no count, reset or moved from). A move hands the
+// block over, so that an owner of longer life (a plan) can take it.
 template <class T>
 class WorkArray {
   static_assert(std::is_trivial_v<T>, "work memory holds plain values, never constructed");
 
  public:
+  WorkArray() noexcept = default;
   explicit WorkArray(std::size_t count) noexcept
       : bytes_(count <= std::numeric_limits<std::size_t>::max() / sizeof(T) ? count * sizeof(T)
                                                                             : 0),
         data_(bytes_ / sizeof(T) == count ? static_cast<T*>(TryAllocate(bytes_)) : nullptr) {}
-  ~WorkArray() { Deallocate(data_, bytes_); }
+  ~WorkArray() { reset(); }
   WorkArray(const WorkArray&) = delete;
   WorkArray& operator=(const WorkArray&) = delete;
+  WorkArray(WorkArray&& other) noexcept : bytes_(other.bytes_), data_(other.data_) {
+    other.bytes_ = 0;
+    other.data_ = nullptr;
+  }
+  WorkArray& operator=(WorkArray&& other) noexcept {
+    if (this != &other) {
+      reset();
+      bytes_ = other.bytes_;
+      data_ = other.data_;
+      other.bytes_ = 0;
+      other.data_ = nullptr;
+    }
+    return *this;
+  }
 
+  // Gives the block back now; the array is empty after.
+  void reset() noexcept {
+    Deallocate(data_, bytes_);
+    bytes_ = 0;
+    data_ = nullptr;
+  }
   explicit operator bool() const { return data_ != nullptr; }
   T* get() const { return data_; }
 
  private:
-  std::size_t bytes_;
-  T* data_;
+  std::size_t bytes_ = 0;
+  T* data_ = nullptr;
 };
 
 // The allocator of containers that keep the library's bookkeeping. A

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "rexx/functions.h"
 #include "support/call.h"
@@ -56,6 +57,42 @@ TEST(WorkMemory, TheLimitCountsLiveBlocks) {
   EXPECT_EQ(LiveBytes(), live);
   const WorkArray<double> beyond_any_size(SIZE_MAX / 4);
   EXPECT_FALSE(beyond_any_size);
+}
+
+// A block handed from array to array is counted once and given back once:
+// at reset, when overwritten by a move, or with its last owner.
+TEST(WorkMemory, AWorkArrayHandsItsBlockOnAndGivesItBackOnce) {
+  const std::size_t live = LiveBytes();
+  WorkArray<int32_t> empty;
+  EXPECT_FALSE(empty);
+  EXPECT_EQ(empty.get(), nullptr);
+  {
+    WorkArray<int32_t> first(100);
+    ASSERT_TRUE(first);
+    int32_t* const block = first.get();
+    WorkArray<int32_t> second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), block);
+    EXPECT_EQ(LiveBytes(), live + 400);
+
+    empty = std::move(second);
+    EXPECT_EQ(empty.get(), block);
+    EXPECT_EQ(LiveBytes(), live + 400);
+    empty = WorkArray<int32_t>(10);  // the block of 100 is given back
+    EXPECT_EQ(LiveBytes(), live + 40);
+    WorkArray<int32_t>& same = empty;
+    empty = std::move(same);  // a move onto itself keeps the block
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(LiveBytes(), live + 40);
+    empty.reset();
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(LiveBytes(), live);
+    empty.reset();  // twice is harmless
+
+    WorkArray<int32_t> kept(25);
+    EXPECT_EQ(LiveBytes(), live + 100);
+  }
+  EXPECT_EQ(LiveBytes(), live);
 }
 
 // The block or, with the block obtained, the registry's node for it.

@@ -2,7 +2,6 @@
 // way the call is refused, against the map-based pool of the test host.
 // Scripts under the real interpreter cover the spectra themselves.
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "spectral/spectrum_analysis.h"
 #include "support/capture.h"
 #include "support/test_host.h"
+#include "trac/work_memory.h"
 
 namespace ondul::spectral {
 namespace {
@@ -58,58 +58,58 @@ TEST(AnalyzeSpectrum, ElementsInAscendingOrderThenElementZero) {
   }
 }
 
-// Counts what is obtained and given back, and runs out after a budget.
-struct CountingMemory {
-  static inline int budget = 0;
-  static inline int outstanding = 0;
-  static void* Obtain(std::size_t bytes) {
-    if (budget-- <= 0) return nullptr;
-    ++outstanding;
-    return std::malloc(bytes);
-  }
-  static void GiveBack(void* block) {
-    --outstanding;
-    std::free(block);
-  }
-  static constexpr WorkMemory kMemory{Obtain, GiveBack};
-};
-
 StemCursor Cursor(const std::string& stem) {
   StemCursor cursor;
   PrepareStemCursor(stem.data(), stem.size(), kLargestElementIndex, &cursor);
   return cursor;
 }
 
-// The tables, then the sample buffer, then the magnitudes: whichever cannot
-// be had refuses the call with ErrorCode 107, after the table's own line.
+// The tables, then the sample buffer, then the magnitudes, from the
+// library's work memory: each refused in turn refuses the call with
+// ErrorCode 107, after the table's own line, sets no element and leaves no
+// block live.
 TEST(AnalyzeIntoStem, MemoryThatCannotBeHadRefusesWith107AndKeepsNothing) {
   const std::string block107 = "Ondul: function WavAnalyze.\n       error in allocmem:\n";
-  const std::string expected[] = {"Error allocating memory for Sine table.\n" + block107,
-                                  "Error allocating memory for BitReversed.\n" + block107, block107,
-                                  block107};
-  const std::vector<int16_t> block(8192, 7);
-  for (int budget = 0; budget < 4; ++budget) {
+  constexpr std::size_t n = 8192;
+  struct Case {
+    std::size_t room;  // the blocks before the one refused
+    std::string printed;
+  };
+  const std::size_t sine_table = n * sizeof(double), positions = n / 2 * sizeof(int32_t),
+                    buffer = n * sizeof(double);
+  const Case cases[] = {
+      {0, "Error allocating memory for Sine table.\n" + block107},
+      {sine_table, "Error allocating memory for BitReversed.\n" + block107},
+      {sine_table + positions, block107},
+      {sine_table + positions + buffer, block107},
+  };
+  const std::vector<int16_t> block(n, 7);
+  const std::size_t saved = MemoryLimit(), live = LiveBytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
     test::Host().variables.clear();
-    CountingMemory::budget = budget;
     StemCursor cursor = Cursor("spec");
     Result result;
     unsigned rc = 0;
-    const std::string out = test::CaptureStdout([&] {
-      rc = AnalyzeIntoStem(block, LayoutNumber(1), &cursor, 26, result, CountingMemory::kMemory);
-    });
-    EXPECT_EQ(rc, kRefused) << "budget " << budget;
-    EXPECT_EQ(out, expected[budget]) << "budget " << budget;
+    SetMemoryLimit(live + c.room);
+    const std::string out = test::CaptureStdout(
+        [&] { rc = AnalyzeIntoStem(block, LayoutNumber(1), &cursor, 26, result); });
+    SetMemoryLimit(saved);
+    EXPECT_EQ(rc, kRefused);
+    EXPECT_EQ(out, c.printed);
     EXPECT_FALSE(result.written());
     EXPECT_TRUE(test::Host().variables.empty());
-    EXPECT_EQ(CountingMemory::outstanding, 0) << "budget " << budget;
+    EXPECT_EQ(LiveBytes(), live);
   }
-  CountingMemory::budget = 4;
+  // With room for all four the call is answered, and gives them all back.
+  SetMemoryLimit(live + sine_table + positions + buffer + n / 2 * sizeof(double));
   StemCursor cursor = Cursor("spec");
   Result result;
-  EXPECT_EQ(AnalyzeIntoStem(block, LayoutNumber(1), &cursor, 26, result, CountingMemory::kMemory),
-            kAccepted);
+  const unsigned rc = AnalyzeIntoStem(block, LayoutNumber(1), &cursor, 26, result);
+  SetMemoryLimit(saved);
+  EXPECT_EQ(rc, kAccepted);
   EXPECT_STREQ(result.text(), "0.000000");
-  EXPECT_EQ(CountingMemory::outstanding, 0);
+  EXPECT_EQ(LiveBytes(), live);
 }
 
 // An invalid name, or a pool out of memory, at element 5: elements 1 to 4

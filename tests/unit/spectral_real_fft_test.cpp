@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "trac/work_memory.h"
+
 namespace ondul::spectral {
 namespace {
 
@@ -130,47 +132,40 @@ TEST(RealFft, ReleaseLeavesThePlanUnprepared) {
   plan.FftRelease();  // twice is harmless
 }
 
-// Counts what is obtained and given back, and runs out after a budget of
-// blocks.
-struct CountingMemory {
-  static inline int budget = 0;
-  static inline int outstanding = 0;
-  static void* Obtain(std::size_t bytes) {
-    if (budget-- <= 0) return nullptr;
-    ++outstanding;
-    return std::malloc(bytes);
-  }
-  static void GiveBack(void* block) {
-    --outstanding;
-    std::free(block);
-  }
-  static constexpr WorkMemory kMemory{Obtain, GiveBack};
-};
-
+// The tables are the library's work memory: with room for none, then for
+// the twiddle table alone, the plan is refused at that table and keeps
+// nothing; a prepared plan's tables are counted until its scope ends.
 TEST(RealFft, TablesThatCannotBeHadAreReportedAndNothingIsKept) {
   struct Case {
-    int budget;
+    std::size_t room;
     FftPrepareStatus status;
     const char* line;
   };
-  for (const Case& c : {Case{0, FftPrepareStatus::kNoSineTable,
-                             "Error allocating memory for Sine table.\n"},
-                        Case{1, FftPrepareStatus::kNoBitReversed,
-                             "Error allocating memory for BitReversed.\n"}}) {
-    CountingMemory::budget = c.budget;
-    RealFftPlan plan(CountingMemory::kMemory);
-    EXPECT_EQ(plan.FftPrepare(65536), c.status);
+  constexpr std::size_t kSineTable = 65536 * sizeof(double);  // n = 65536
+  const std::size_t saved = MemoryLimit(), live = LiveBytes();
+  for (const Case& c :
+       {Case{0, FftPrepareStatus::kNoSineTable, "Error allocating memory for Sine table.\n"},
+        Case{kSineTable, FftPrepareStatus::kNoBitReversed,
+             "Error allocating memory for BitReversed.\n"}}) {
+    SCOPED_TRACE(c.room);
+    RealFftPlan plan;
+    SetMemoryLimit(live + c.room);
+    const FftPrepareStatus status = plan.FftPrepare(65536);
+    SetMemoryLimit(saved);
+    EXPECT_EQ(status, c.status);
     EXPECT_STREQ(FftFailureLine(c.status), c.line);
     EXPECT_EQ(plan.half_length(), 0);
-    EXPECT_EQ(CountingMemory::outstanding, 0);
+    EXPECT_EQ(plan.sine_table(), nullptr);
+    EXPECT_EQ(LiveBytes(), live);
   }
-  CountingMemory::budget = 2;
   {
-    RealFftPlan plan(CountingMemory::kMemory);
-    EXPECT_EQ(plan.FftPrepare(64), FftPrepareStatus::kReady);
-    EXPECT_EQ(CountingMemory::outstanding, 2);
+    RealFftPlan plan;
+    ASSERT_EQ(plan.FftPrepare(64), FftPrepareStatus::kReady);
+    EXPECT_EQ(LiveBytes(), live + 64 * sizeof(double) + 32 * sizeof(int32_t));
+    ASSERT_EQ(plan.FftPrepare(16), FftPrepareStatus::kReady);  // the tables of 64 given back
+    EXPECT_EQ(LiveBytes(), live + 16 * sizeof(double) + 8 * sizeof(int32_t));
   }
-  EXPECT_EQ(CountingMemory::outstanding, 0);  // given back at the end of the scope
+  EXPECT_EQ(LiveBytes(), live);  // given back at the end of the scope
   EXPECT_EQ(FftFailureLine(FftPrepareStatus::kReady), nullptr);
 }
 
