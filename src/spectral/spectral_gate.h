@@ -46,8 +46,15 @@ void* AllocateWork(std::size_t count, std::size_t size);
 bool GateReference(const int16_t* source, int16_t* destination, int64_t n, double threshold,
                    PhaseMemories& memories);
 
-// The same gate, fast: results within rounding of the reference.
+// Where the fast gate spends its time, for the benchmark: nanoseconds in
+// the two transforms and in the polar pass between them.
+struct GateProfile {
+  int64_t transform_ns = 0, polar_ns = 0;
+};
+
+// The same gate, fast: results within rounding of the reference. With a
+// profile, each frame's steps are timed into it.
 bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
-                  PhaseMemories& memories);
+                  PhaseMemories& memories, GateProfile* profile = nullptr);
 
 }  // namespace ondul::spectral
