@@ -152,6 +152,49 @@ TEST(WavVocoder, RefusesWhenWorkMemoryCannotBeObtained) {
   trac::Release(p);
 }
 
+// Two calls of the function in a row continue the library's memories: each
+// matches the reference carrying the memories from where they stood, and
+// the second differs from what a fresh load would give.
+TEST(WavVocoder, CallsContinueTheLibrarysMemories) {
+  const int32_t n = 20000;
+  const int64_t span = GateSpan(n);
+  int32_t s = 0, d = 0;
+  ASSERT_EQ(trac::Allocate(static_cast<uint32_t>(span), &s), 0);
+  ASSERT_EQ(trac::Allocate(static_cast<uint32_t>(span), &d), 0);
+  trac::Location src, dst;
+  ASSERT_TRUE(trac::Locate(s, &src));
+  ASSERT_TRUE(trac::Locate(d, &dst));
+  const Samples noise = Noise(static_cast<std::size_t>(span), 21);
+  std::copy(noise.begin(), noise.end(), src.sample);
+
+  const auto carried = std::make_unique<PhaseMemories>(SharedVocoderState().memories);
+  const auto fresh = std::make_unique<PhaseMemories>();
+  const std::string ss = std::to_string(s), ds = std::to_string(d), ns = std::to_string(n);
+  const Arg texts[] = {{ss.c_str(), ss.size()}, {ds.c_str(), ds.size()}, {ns.c_str(), ns.size()},
+                       {"0", 1}};
+  std::size_t apart_from_fresh = 0;
+  for (int call = 0; call < 2; ++call) {
+    std::fill(dst.sample, dst.sample + span, int16_t{0});
+    Result result;
+    ASSERT_EQ(fn::WavVocoder(Args(4, texts), result), kAccepted);
+    EXPECT_STREQ(result.text(), "0.000000");
+    const Samples got(dst.sample, dst.sample + span);
+    Samples reference(static_cast<std::size_t>(span), 0), first_load(reference);
+    GateReference(noise.data(), reference.data(), n, 0.0, *carried);
+    Differences d;
+    d.Add(got, reference);
+    EXPECT_EQ(d.more, 0u);
+    EXPECT_LE(d.one + d.two, got.size() / 200);
+    if (call == 1) {
+      GateReference(noise.data(), first_load.data(), n, 0.0, *fresh);
+      for (std::size_t i = 0; i < got.size(); ++i) apart_from_fresh += got[i] != first_load[i];
+    }
+  }
+  EXPECT_GT(apart_from_fresh, 0u);
+  trac::Release(s);
+  trac::Release(d);
+}
+
 // Two threads calling at once take turns on the shared memories: the
 // outcome is that of the two calls one after the other.
 TEST(WavVocoder, CallsFromTwoThreadsTakeTurns) {
