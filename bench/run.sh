@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and prints every comparison table: WAV
-# files, editors and generators, filters and effects.
+# files, editors and generators, filters and effects, the vocoder.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 dir=build/bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DONDUL_TESTS=OFF -DONDUL_BENCH=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null
-for area in wav edit fx; do
+for area in wav edit fx vocoder; do
   echo "== $area"
   bench/$area.sh "$dir"
   echo
