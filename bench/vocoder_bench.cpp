@@ -2,8 +2,9 @@
 //
 //   vocoder_bench kernel FILE.raw THRESHOLD      one timed run of the fast gate
 //   vocoder_bench reference FILE.raw THRESHOLD   one timed run of the reference
-//     print: samples per second, and the shares of the time spent in the
-//     transforms and in the polar pass (fast gate only)
+//     print: samples per second, the shares of the time spent in the
+//     transforms and in the polar pass, and samples per second at the pace
+//     of the fastest frame (the last three for the fast gate only)
 //   vocoder_bench counts SECONDS
 //     the fast gate against the reference over noise and tones, at
 //     thresholds 0, 3, 10 and 100, across two calls that carry the memories:
@@ -57,8 +58,9 @@ int Timed(bool fast, const char* file, double millionths) {
                                          *memories);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!done) return 1;
-  std::printf("%.0f %.3f %.3f\n", static_cast<double>(n) / seconds,
-              profile.transform_ns / 1e9 / seconds, profile.polar_ns / 1e9 / seconds);
+  const double fastest = fast ? kGateHop * 1e9 / static_cast<double>(profile.fastest_frame_ns) : 0;
+  std::printf("%.0f %.3f %.3f %.0f\n", static_cast<double>(n) / seconds,
+              profile.transform_ns / 1e9 / seconds, profile.polar_ns / 1e9 / seconds, fastest);
   return 0;
 }
 

@@ -38,25 +38,19 @@ void PackTwiddles(bool forward, double* out) {
   }
 }
 
-// The packing step of PackedRealFft on the reordered layout: bins i and
-// N - i live in slots slot_of_bin[i] and slot_of_bin[N - i].
-void Pack(double* x, const double* twiddles, const uint16_t* slot, double c2, double& xr,
-          double& xi) {
-  for (std::size_t i = 0; i <= kFastBins / 2; ++i) {
-    const double wr = twiddles[2 * i], wi = twiddles[2 * i + 1];
-    const std::size_t i1 = 2 * std::size_t{slot[i]}, i2 = i1 + 1;
-    const std::size_t i3 = i == 0 ? 0 : 2 * std::size_t{slot[kFastBins - i]};
-    double& x3 = i == 0 ? xr : x[i3];
-    double& x4 = i == 0 ? xi : x[i3 + 1];
-    const double h1r = 0.5 * (x[i1] + x3);
-    const double h1i = 0.5 * (x[i2] - x4);
-    const double h2r = -c2 * (x[i2] + x4);
-    const double h2i = c2 * (x[i1] - x3);
-    x[i1] = h1r + wr * h2r - wi * h2i;
-    x[i2] = h1i + wr * h2i + wi * h2r;
-    x3 = h1r - wr * h2r + wi * h2i;
-    x4 = -h1i + wr * h2i + wi * h2r;
-  }
+// One step of the packing loop of PackedRealFft: a and b are the values of
+// bins i and N - i (for i = 0, the stand-ins for bin N); the stores are made
+// in the plain order, so where a and b are one place the later ones win.
+inline void PackStep(double& ar, double& ai, double& br, double& bi, double wr, double wi,
+                     double c2) {
+  const double h1r = 0.5 * (ar + br);
+  const double h1i = 0.5 * (ai - bi);
+  const double h2r = -c2 * (ai + bi);
+  const double h2i = c2 * (ar - br);
+  ar = h1r + wr * h2r - wi * h2i;
+  ai = h1i + wr * h2i + wi * h2r;
+  br = h1r - wr * h2r + wi * h2i;
+  bi = -h1i + wr * h2i + wi * h2r;
 }
 
 }  // namespace
@@ -75,8 +69,10 @@ void BuildFastFftTables(FastFftTables& tables) {
   }
   PackTwiddles(true, tables.forward_pack);
   PackTwiddles(false, tables.inverse_pack);
-  for (std::size_t k = 0; k < kFastBins; ++k)
+  for (std::size_t k = 0; k < kFastBins; ++k) {
     tables.slot_of_bin[k] = static_cast<uint16_t>(Reverse(k, kFastStages));
+    tables.offset_of_bin[k] = static_cast<uint16_t>(SlotOffset(tables.slot_of_bin[k]));
+  }
 }
 
 namespace {
@@ -129,6 +125,66 @@ struct Lanes {
   }
 };
 
+// The packing step of PackedRealFft on the reordered layout: bins i and
+// N - i live at offset_of_bin[i] and offset_of_bin[N - i]. The steps
+// between the first and the last work on vectors of C (re, im) pairs (for
+// C = 2, bins i and i + 1), each part rounded as PackStep rounds it (a - c
+// is a + (-c); sign flips are exact).
+template <class V, int C>
+[[gnu::always_inline]] inline void PackVectors(double* x, const double* tw, const uint16_t* offset,
+                                               double c2, std::size_t i) {
+  using L = Lanes<V, C>;
+  V a, b, wr, wi;
+  if constexpr (C == 1) {
+    a = L::Load(x + offset[i]);
+    b = L::Load(x + offset[kFastBins - i]);
+    wr = V{} + tw[2 * i];
+    wi = V{} + tw[2 * i + 1];
+  } else {
+    const double *a0 = x + offset[i], *a1 = x + offset[i + 1];
+    const double *b0 = x + offset[kFastBins - i], *b1 = x + offset[kFastBins - i - 1];
+    a = V{a0[0], a0[1], a1[0], a1[1]};
+    b = V{b0[0], b0[1], b1[0], b1[1]};
+    const V t = L::Load(tw + 2 * i);
+    wr = __builtin_shufflevector(t, t, 0, 0, 2, 2);
+    wi = __builtin_shufflevector(t, t, 1, 1, 3, 3);
+  }
+  V c, flip_im, flip_re;
+  if constexpr (C == 1) {
+    c = V{-c2, c2};
+    flip_im = V{1.0, -1.0};
+  } else {
+    c = V{-c2, c2, -c2, c2};
+    flip_im = V{1.0, -1.0, 1.0, -1.0};
+  }
+  flip_re = -flip_im;
+  const V h1 = 0.5 * (a + b * flip_im);                // (h1r, h1i)
+  const V h2 = c * (L::Swap(a) + L::Swap(b) * flip_im);  // (h2r, h2i)
+  const V h2_swapped = L::Swap(h2);
+  const V out_a = h1 + wr * h2 + (wi * flip_re) * h2_swapped;
+  const V out_b = h1 * flip_im + (wr * h2) * flip_re + wi * h2_swapped;
+  if constexpr (C == 1) {
+    L::Store(x + offset[i], out_a);
+    L::Store(x + offset[kFastBins - i], out_b);
+  } else {
+    double *a0 = x + offset[i], *a1 = x + offset[i + 1];
+    double *b0 = x + offset[kFastBins - i], *b1 = x + offset[kFastBins - i - 1];
+    a0[0] = out_a[0], a0[1] = out_a[1], a1[0] = out_a[2], a1[1] = out_a[3];
+    b0[0] = out_b[0], b0[1] = out_b[1], b1[0] = out_b[2], b1[1] = out_b[3];
+  }
+}
+
+template <class V, int C>
+[[gnu::always_inline]] inline void PackT(double* x, const double* tw, const uint16_t* offset,
+                                         double c2, double& xr, double& xi) {
+  PackStep(x[0], x[1], xr, xi, tw[0], tw[1], c2);
+  std::size_t i = 1;
+  for (; i + C <= kFastBins / 2; i += C) PackVectors<V, C>(x, tw, offset, c2, i);
+  for (; i < kFastBins / 2; ++i) PackVectors<v2d, 1>(x, tw, offset, c2, i);
+  double* const mid = x + offset[kFastBins / 2];
+  PackStep(mid[0], mid[1], mid[0], mid[1], tw[kFastBins], tw[kFastBins + 1], c2);
+}
+
 // Two stages in one pass over the array; within a pass every value takes its
 // two butterflies in the plain transform's order.
 template <class V, int C>
@@ -146,17 +202,17 @@ __attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTabl
       L::Broadcast(tw2 + 4 * t + 2, u1r, u1i);
       const std::size_t base = 2 * g * t;
       for (std::size_t q = base; q < base + h; q += C) {
-        double* p0 = x + 2 * q;
-        V a0 = L::Load(p0), a1 = L::Load(p0 + 2 * h), a2 = L::Load(p0 + 2 * g),
-          a3 = L::Load(p0 + 2 * (g + h));
+        double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + h),
+               *p2 = x + SlotOffset(q + g), *p3 = x + SlotOffset(q + g + h);
+        V a0 = L::Load(p0), a1 = L::Load(p1), a2 = L::Load(p2), a3 = L::Load(p3);
         L::Butterfly(a0, a2, w1r, w1i);
         L::Butterfly(a1, a3, w1r, w1i);
         L::Butterfly(a0, a1, u0r, u0i);
         L::Butterfly(a2, a3, u1r, u1i);
         L::Store(p0, a0);
-        L::Store(p0 + 2 * h, a1);
-        L::Store(p0 + 2 * g, a2);
-        L::Store(p0 + 2 * (g + h), a3);
+        L::Store(p1, a1);
+        L::Store(p2, a2);
+        L::Store(p3, a3);
       }
     }
   }
@@ -168,10 +224,11 @@ __attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTabl
       v2d wr, wis;
       L1::Broadcast(tw + 2 * t, wr, wis);
       for (std::size_t q = 2 * g * t; q < 2 * g * t + g; ++q) {
-        v2d a = L1::Load(x + 2 * q), b = L1::Load(x + 2 * (q + g));
+        double *pa = x + SlotOffset(q), *pb = x + SlotOffset(q + g);
+        v2d a = L1::Load(pa), b = L1::Load(pb);
         L1::Butterfly(a, b, wr, wis);
-        L1::Store(x + 2 * q, a);
-        L1::Store(x + 2 * (q + g), b);
+        L1::Store(pa, a);
+        L1::Store(pb, b);
       }
     }
   }
@@ -186,10 +243,11 @@ __attribute__((always_inline)) inline void InverseT(double* x, const FastFftTabl
     v2d wr, wis;
     L1::Broadcast(tables.inverse_stage, wr, wis);
     for (std::size_t q = 0; q < kFastBins; q += 2) {
-      v2d a = L1::Load(x + 2 * q), b = L1::Load(x + 2 * q + 2);
+      double* pa = x + SlotOffset(q);  // q even: q + 1 is in the same run
+      v2d a = L1::Load(pa), b = L1::Load(pa + 2);
       L1::Butterfly(a, b, wr, wis);
-      L1::Store(x + 2 * q, a);
-      L1::Store(x + 2 * q + 2, b);
+      L1::Store(pa, a);
+      L1::Store(pa + 2, b);
     }
   }
   for (std::size_t s = 1; s + 1 < kFastStages; s += 2) {
@@ -202,28 +260,47 @@ __attribute__((always_inline)) inline void InverseT(double* x, const FastFftTabl
         L::Consecutive(v1 + 2 * m, wr, wi);
         L::Consecutive(v2 + 2 * m, u0r, u0i);
         L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
-        double* p0 = x + 2 * (base + m);
-        V a0 = L::Load(p0), a1 = L::Load(p0 + 2 * half), a2 = L::Load(p0 + 4 * half),
-          a3 = L::Load(p0 + 6 * half);
+        const std::size_t q = base + m;
+        double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + half),
+               *p2 = x + SlotOffset(q + 2 * half), *p3 = x + SlotOffset(q + 3 * half);
+        V a0 = L::Load(p0), a1 = L::Load(p1), a2 = L::Load(p2), a3 = L::Load(p3);
         L::Butterfly(a0, a1, wr, wi);
         L::Butterfly(a2, a3, wr, wi);
         L::Butterfly(a0, a2, u0r, u0i);
         L::Butterfly(a1, a3, u1r, u1i);
         L::Store(p0, a0);
-        L::Store(p0 + 2 * half, a1);
-        L::Store(p0 + 4 * half, a2);
-        L::Store(p0 + 6 * half, a3);
+        L::Store(p1, a1);
+        L::Store(p2, a2);
+        L::Store(p3, a3);
       }
   }
 }
 
-void ForwardSse2(double* x, const FastFftTables& t) { ForwardT<v2d, 1>(x, t); }
-void InverseSse2(double* x, const FastFftTables& t) { InverseT<v2d, 1>(x, t); }
+// Whole directions: the forward stages then the packing, or the reverse.
+template <class V, int C>
+[[gnu::always_inline]] inline void ForwardAll(double* x, const FastFftTables& t) {
+  ForwardT<V, C>(x, t);
+  double xr = x[0], xi = x[1];
+  PackT<V, C>(x, t.forward_pack, t.offset_of_bin, -0.5, xr, xi);
+  x[1] = xr;
+}
+
+template <class V, int C>
+[[gnu::always_inline]] inline void InverseAll(double* x, const FastFftTables& t) {
+  double xr = x[1], xi = 0.0;
+  x[1] = 0.0;
+  PackT<V, C>(x, t.inverse_pack, t.offset_of_bin, 0.5, xr, xi);
+  // The array is now as ComplexFft has it after its reordering pass.
+  InverseT<V, C>(x, t);
+}
+
+void ForwardSse2(double* x, const FastFftTables& t) { ForwardAll<v2d, 1>(x, t); }
+void InverseSse2(double* x, const FastFftTables& t) { InverseAll<v2d, 1>(x, t); }
 __attribute__((target("avx2"))) void ForwardAvx2(double* x, const FastFftTables& t) {
-  ForwardT<v4d, 2>(x, t);
+  ForwardAll<v4d, 2>(x, t);
 }
 __attribute__((target("avx2"))) void InverseAvx2(double* x, const FastFftTables& t) {
-  InverseT<v4d, 2>(x, t);
+  InverseAll<v4d, 2>(x, t);
 }
 
 bool HasAvx2() {
@@ -235,16 +312,9 @@ bool HasAvx2() {
 
 void ForwardBitReversed(double* x, const FastFftTables& tables) {
   (HasAvx2() ? ForwardAvx2 : ForwardSse2)(x, tables);
-  double xr = x[0], xi = x[1];
-  Pack(x, tables.forward_pack, tables.slot_of_bin, -0.5, xr, xi);
-  x[1] = xr;
 }
 
 void InverseBitReversed(double* x, const FastFftTables& tables) {
-  double xr = x[1], xi = 0.0;
-  x[1] = 0.0;
-  Pack(x, tables.inverse_pack, tables.slot_of_bin, 0.5, xr, xi);
-  // The array is now as ComplexFft has it after its reordering pass.
   (HasAvx2() ? InverseAvx2 : InverseSse2)(x, tables);
 }
 

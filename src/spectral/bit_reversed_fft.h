@@ -18,6 +18,14 @@ namespace ondul::spectral {
 inline constexpr std::size_t kFastBins = 2048;   // complex values
 inline constexpr std::size_t kFastStages = 11;   // log2 of kFastBins
 
+// The array is padded with one complex value after every 32: slots whose
+// addresses would lie a multiple of 4 KiB apart, as the bit-reversed order
+// puts neighbouring bins, then fall into different sets of the L1 cache.
+inline constexpr std::size_t kFastRun = 32;
+inline constexpr std::size_t kFastLength = 2 * (kFastBins + kFastBins / kFastRun);  // doubles
+// The first double of complex slot q.
+constexpr std::size_t SlotOffset(std::size_t q) { return 2 * (q + q / kFastRun); }
+
 struct FastFftTables {
   // Stage s (butterflies 2^s apart in the reordered array) uses 2^s twiddles
   // from index 2^s - 1: in bit-reversed order for the forward direction,
@@ -28,6 +36,7 @@ struct FastFftTables {
   alignas(64) double forward_pack[2 * (kFastBins / 2 + 1)];
   alignas(64) double inverse_pack[2 * (kFastBins / 2 + 1)];
   uint16_t slot_of_bin[kFastBins];
+  uint16_t offset_of_bin[kFastBins];  // SlotOffset(slot_of_bin[k])
 };
 
 void BuildFastFftTables(FastFftTables& tables);
@@ -36,7 +45,8 @@ inline std::size_t SlotOfBin(const FastFftTables& tables, std::size_t bin) {
   return tables.slot_of_bin[bin];
 }
 
-// x: 4096 doubles, 16-byte aligned.
+// x: kFastLength doubles, laid out by SlotOffset; real sample m of the
+// forward input and of the inverse output is at SlotOffset(m / 2) + m % 2.
 void ForwardBitReversed(double* x, const FastFftTables& tables);
 void InverseBitReversed(double* x, const FastFftTables& tables);
 

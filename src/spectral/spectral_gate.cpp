@@ -60,7 +60,7 @@ constexpr double kGateMargin = 1e-12;
 constexpr double kSeriesWraps = 5e-3 / kDelta;
 
 struct alignas(64) FastWork {
-  double spectrum[kN];
+  double spectrum[kFastLength];  // by SlotOffset
   double analysis[kN];   // the analysis window / 4096
   double synthesis[kN];  // the synthesis window x 2
   double source[kRoll];  // converted samples
@@ -71,11 +71,6 @@ struct alignas(64) FastWork {
   alignas(64) double prev_re[kStates];
   alignas(64) double prev_im[kStates];
   alignas(64) double wraps[kStates];
-  // The verdicts of the fast rules on one frame, per slot: the wrap of the
-  // bin, 1 if the gate keeps it, 1 if the exact rules must decide instead.
-  alignas(64) double wrap[kB];
-  alignas(64) double gain[kB];
-  alignas(64) double exact[kB];
 };
 
 struct FreeWork {
@@ -130,10 +125,10 @@ void ExactBin(FastWork& w, std::size_t state, double re, double im, bool gateabl
 }
 
 // The polar pass over slots 0 to 2047 with vectors of L doubles. The fast
-// rules judge every slot without a branch; the few slots they cannot settle
-// go through ExactBin, which still sees their previous values; then the
-// settled ones are updated and rotated. Slot 0 (bins 0 and 2048) is run
-// along in lane 0 on scratch state, and its results put right afterwards.
+// rules settle nearly every bin without a branch; a bin they cannot settle
+// is left as it was, state and value, and taken afterwards by ExactBin.
+// Slot 0 (bins 0 and 2048) is run along in lane 0 on scratch state, and its
+// results put right at the end.
 template <class V, class M, int L>
 __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g,
                                                       const double* analysis_phases) {
@@ -141,10 +136,13 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
   const double re0 = x[0], ren = x[1];
   const M gating = g.threshold > 0.0 ? M{} : ~M{};  // all lanes kept when not gating
   const V ones = V{} + 1.0;
+  std::size_t undecided[kB];
+  std::size_t count = 0;
   for (std::size_t p = 0; p < kB; p += L) {
     V a, b, pr, pi, wraps;
-    std::memcpy(&a, x + 2 * p, sizeof a);
-    std::memcpy(&b, x + 2 * p + L, sizeof b);
+    double* const at = x + SlotOffset(p);  // L slots, all in one run
+    std::memcpy(&a, at, sizeof a);
+    std::memcpy(&b, at + L, sizeof b);
     std::memcpy(&pr, w.prev_re + p, sizeof pr);
     std::memcpy(&pi, w.prev_im + p, sizeof pi);
     std::memcpy(&wraps, w.wraps + p, sizeof wraps);
@@ -160,49 +158,26 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     const V cross = pr * im - pi * re;  // |prev| |bin| sin of the difference, negated
     const M im_pos = im > 0.0, im_neg = im < 0.0, pi_pos = pi > 0.0, pi_neg = pi < 0.0;
     const M opposite = (im_pos & pi_neg) | (im_neg & pi_pos);
+    const M kept = gating | (m2 > g.high2);
     const M settled = (m2 > kTiny) & (pm2 > kTiny) & (im != 0.0) & (pi != 0.0) &
                       (~opposite | (cross * cross > kWrapMargin2 * pm2 * m2)) &
-                      (wraps < kSeriesWraps) & (wraps > -kSeriesWraps);
-    const M kept = gating | (m2 > g.high2);
-    const M exact = ~(settled & (kept | (m2 < g.low2)));
-    const V wrap = __builtin_convertvector(-(pi_pos & im_neg & (cross > 0.0)), V) -
-                   __builtin_convertvector(-(pi_neg & im_pos & (cross < 0.0)), V);
-    const V gain = __builtin_convertvector(-kept, V), flag = __builtin_convertvector(-exact, V);
-    std::memcpy(w.wrap + p, &wrap, sizeof wrap);
-    std::memcpy(w.gain + p, &gain, sizeof gain);
-    std::memcpy(w.exact + p, &flag, sizeof flag);
-  }
-  for (std::size_t p = 1; p < kB; ++p)
-    if (w.exact[p] != 0.0)
-      ExactBin(w, p, x[2 * p], x[2 * p + 1], true, g, analysis_phases, x[2 * p], x[2 * p + 1]);
-  for (std::size_t p = 0; p < kB; p += L) {
-    V a, b, wraps, wrap, gain, flag, pr, pi;
-    std::memcpy(&a, x + 2 * p, sizeof a);
-    std::memcpy(&b, x + 2 * p + L, sizeof b);
-    std::memcpy(&wraps, w.wraps + p, sizeof wraps);
-    std::memcpy(&wrap, w.wrap + p, sizeof wrap);
-    std::memcpy(&gain, w.gain + p, sizeof gain);
-    std::memcpy(&flag, w.exact + p, sizeof flag);
-    std::memcpy(&pr, w.prev_re + p, sizeof pr);
-    std::memcpy(&pi, w.prev_im + p, sizeof pi);
-    V re, im;
-    if constexpr (L == 2) {
-      re = __builtin_shufflevector(a, b, 0, 2);
-      im = __builtin_shufflevector(a, b, 1, 3);
-    } else {
-      re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-      im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
-    }
-    const M decided = flag == 0.0;
+                      (wraps < kSeriesWraps) & (wraps > -kSeriesWraps) & (kept | (m2 < g.low2));
+    // Opposite sides with the cross product's sign past the margin: the
+    // difference exceeds pi one way or the other, and wraps.
+    // A vector cast keeps the bits: a mask and the bits of 1.0 give 1.0 or 0.
+    const M one = (M)ones;
+    const V wrap = (V)(pi_pos & im_neg & (cross > 0.0) & one) -
+                   (V)(pi_neg & im_pos & (cross < 0.0) & one);
+    const V gain = (V)(kept & one);
     const V total = wraps + wrap;
     const V phi = total * kDelta, p2 = phi * phi;
     const V c = (ones - p2 * (0.5 - p2 * (1.0 / 24))) * gain;
     const V s = phi * (ones - p2 * (1.0 / 6 - p2 * (1.0 / 120))) * gain;
-    const V out_re = decided ? re * c + im * s : re;
-    const V out_im = decided ? im * c - re * s : im;
-    wraps = decided ? total : wraps;
-    pr = decided ? re : pr;
-    pi = decided ? im : pi;
+    const V out_re = settled ? re * c + im * s : re;
+    const V out_im = settled ? im * c - re * s : im;
+    wraps = settled ? total : wraps;
+    pr = settled ? re : pr;
+    pi = settled ? im : pi;
     if constexpr (L == 2) {
       a = __builtin_shufflevector(out_re, out_im, 0, 2);
       b = __builtin_shufflevector(out_re, out_im, 1, 3);
@@ -210,11 +185,21 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
       a = __builtin_shufflevector(out_re, out_im, 0, 4, 1, 5);
       b = __builtin_shufflevector(out_re, out_im, 2, 6, 3, 7);
     }
-    std::memcpy(x + 2 * p, &a, sizeof a);
-    std::memcpy(x + 2 * p + L, &b, sizeof b);
+    std::memcpy(at, &a, sizeof a);
+    std::memcpy(at + L, &b, sizeof b);
     std::memcpy(w.wraps + p, &wraps, sizeof wraps);
     std::memcpy(w.prev_re + p, &pr, sizeof pr);
     std::memcpy(w.prev_im + p, &pi, sizeof pi);
+    bool all = true;
+    for (int lane = 0; lane < L; ++lane) all = all && settled[lane] != 0;
+    if (!all)
+      for (int lane = 0; lane < L; ++lane)
+        if (!settled[lane] && p + lane != 0) undecided[count++] = p + lane;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t p = undecided[k];
+    double* const at = x + SlotOffset(p);
+    ExactBin(w, p, at[0], at[1], true, g, analysis_phases, at[0], at[1]);
   }
   // Slot 0: bins 0 and 2048, real, by the exact rules; bin 2048 is never
   // gated, and bin 0's imaginary part has no place in the packed layout.
@@ -236,6 +221,61 @@ __attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
                                                    const double* phases) {
   PolarPassT<v4d, v4m, 4>(w, g, phases);
 }
+
+// Into the transform: the windowed frame, laid out by SlotOffset (0.0 + v
+// as the reference adds each product to a zeroed buffer).
+[[gnu::always_inline]] inline void WindowT(const double* in, const double* window, double* x) {
+  for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
+    double* const run = x + SlotOffset(j / 2);
+    for (std::size_t i = 0; i < 2 * kFastRun; ++i) run[i] = 0.0 + in[j + i] * window[j + i];
+  }
+}
+
+// Out of it: each value windowed, scaled to sample units, truncated and
+// added with 16-bit wrap-around. The values stay far inside the 32-bit
+// range (below 2^28 for any frame of 16-bit samples), where the vector
+// conversion truncates exactly as the scalar one.
+[[gnu::always_inline]] inline void AddScalarT(const double* x, const double* window,
+                                              int16_t* out) {
+  for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
+    const double* const run = x + SlotOffset(j / 2);
+    for (std::size_t i = 0; i < 2 * kFastRun; ++i)
+      out[j + i] = WrapAdd(out[j + i], ToSample((0.0 + run[i] * window[j + i]) * kFullScale));
+  }
+}
+
+using v4i = int32_t __attribute__((vector_size(16)));
+using v4u16 = uint16_t __attribute__((vector_size(8)));
+
+void WindowSse2(const double* in, const double* window, double* x) { WindowT(in, window, x); }
+void AddSse2(const double* x, const double* window, int16_t* out) { AddScalarT(x, window, out); }
+
+__attribute__((target("avx2"))) void WindowAvx2(const double* in, const double* window,
+                                                double* x) {
+  WindowT(in, window, x);
+}
+
+__attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window,
+                                             int16_t* out) {
+  for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
+    const double* const run = x + SlotOffset(j / 2);
+    for (std::size_t i = 0; i < 2 * kFastRun; i += 4) {
+      v4d v, wv;
+      std::memcpy(&v, run + i, sizeof v);
+      std::memcpy(&wv, window + j + i, sizeof wv);
+      const v4i whole = __builtin_convertvector((0.0 + v * wv) * kFullScale, v4i);
+      v4u16 sum;
+      std::memcpy(&sum, out + j + i, sizeof sum);
+      sum += __builtin_convertvector(whole, v4u16);  // low 16 bits, wrapping
+      std::memcpy(out + j + i, &sum, sizeof sum);
+    }
+  }
+}
+
+struct FrameIo {
+  void (*window)(const double*, const double*, double*);
+  void (*add)(const double*, const double*, int16_t*);
+};
 
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -274,7 +314,9 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
     w.wraps[st] =
         std::nearbyint((analysis_phases[bin] - synthesis_phases[bin] * ks) / kShortTwoPi);
   }
-  const auto polar_pass = __builtin_cpu_supports("avx2") ? PolarPassAvx2 : PolarPassSse2;
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
+  const FrameIo frame_io = avx2 ? FrameIo{WindowAvx2, AddAvx2} : FrameIo{WindowSse2, AddSse2};
 
   const Gate g{threshold, threshold * threshold * (1.0 - kGateMargin),
                threshold * threshold * (1.0 + kGateMargin)};
@@ -289,6 +331,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
 
   double* const x = w.spectrum;
   for (int64_t k = 0; k < frames; ++k) {
+    const int64_t frame_start = profile ? Now() : 0;
     const int64_t start = k * static_cast<int64_t>(kGateHop);
     const double* in;
     if (overlap) {
@@ -308,7 +351,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
       }
       in = w.source + (start - converted_from);
     }
-    for (std::size_t j = 0; j < kN; ++j) x[j] = 0.0 + in[j] * w.analysis[j];
+    frame_io.window(in, w.analysis, x);
     const int64_t t0 = profile ? Now() : 0;
     ForwardBitReversed(x, w.tables);
     const int64_t t1 = profile ? Now() : 0;
@@ -320,9 +363,8 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
       profile->transform_ns += (t1 - t0) + (t3 - t2);
       profile->polar_ns += t2 - t1;
     }
-    int16_t* out = destination + start;
-    for (std::size_t j = 0; j < kN; ++j)
-      out[j] = WrapAdd(out[j], ToSample((0.0 + x[j] * w.synthesis[j]) * kFullScale));
+    frame_io.add(x, w.synthesis, destination + start);
+    if (profile) profile->fastest_frame_ns = std::min(profile->fastest_frame_ns, Now() - frame_start);
   }
 
   // Leave the memories as the reference would have them.

@@ -47,9 +47,11 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
                    PhaseMemories& memories);
 
 // Where the fast gate spends its time, for the benchmark: nanoseconds in
-// the two transforms and in the polar pass between them.
+// the two transforms and in the polar pass between them, and the shortest
+// time of a whole frame (the least disturbed by other work on the machine).
 struct GateProfile {
   int64_t transform_ns = 0, polar_ns = 0;
+  int64_t fastest_frame_ns = INT64_MAX;
 };
 
 // The same gate, fast: results within rounding of the reference. With a

@@ -89,7 +89,8 @@ TEST(ReorderBitReversed, SwapsPairsToTheirReversedIndex) {
   EXPECT_EQ(x, (std::vector<double>{0, 1, 8, 9, 4, 5, 12, 13, 2, 3, 10, 11, 6, 7, 14, 15}));
 }
 
-// The fast transform leaves bin k in slot SlotOfBin(k) and skips the 1/4096
+// The fast transform leaves bin k in slot SlotOfBin(k), in a padded array,
+// and skips the 1/4096
 // and the 2 of the plain one; with those put back, every value is the plain
 // transform's, to the bit.
 TEST(BitReversedFft, EqualsThePackedTransformBitForBit) {
@@ -99,20 +100,21 @@ TEST(BitReversedFft, EqualsThePackedTransformBitForBit) {
     const std::vector<double> input = Noise(2 * kN, seed);
     std::vector<double> plain = input;
     PackedRealFft(plain.data(), kN, true);
-    alignas(16) double fast[2 * kN];
-    for (std::size_t i = 0; i < 2 * kN; ++i) fast[i] = input[i] / (2 * kN);
-    ForwardBitReversed(fast, *tables);
+    std::vector<double> fast(kFastLength);
+    for (std::size_t m = 0; m < 2 * kN; ++m) fast[SlotOffset(m / 2) + m % 2] = input[m] / (2 * kN);
+    ForwardBitReversed(fast.data(), *tables);
     ASSERT_EQ(std::memcmp(&fast[0], &plain[0], 2 * sizeof(double)), 0);
     for (std::size_t k = 1; k < kN; ++k) {
-      const std::size_t s = SlotOfBin(*tables, k);
-      ASSERT_EQ(std::memcmp(&fast[2 * s], &plain[2 * k], 2 * sizeof(double)), 0) << "bin " << k;
+      const std::size_t s = SlotOffset(SlotOfBin(*tables, k));
+      ASSERT_EQ(std::memcmp(&fast[s], &plain[2 * k], 2 * sizeof(double)), 0) << "bin " << k;
     }
 
     // Back from the same spectrum.
     std::vector<double> back = plain;
     PackedRealFft(back.data(), kN, false);
-    InverseBitReversed(fast, *tables);
-    for (std::size_t i = 0; i < 2 * kN; ++i) ASSERT_EQ(fast[i] * 2.0, back[i]) << i;
+    InverseBitReversed(fast.data(), *tables);
+    for (std::size_t m = 0; m < 2 * kN; ++m)
+      ASSERT_EQ(fast[SlotOffset(m / 2) + m % 2] * 2.0, back[m]) << m;
   }
 }
 
