@@ -5,6 +5,8 @@
 //     print: samples per second, the shares of the time spent in the
 //     transforms and in the polar pass, and samples per second at the pace
 //     of the fastest frame (the last three for the fast gate only)
+//   vocoder_bench transforms
+//     the fastest of many runs of each fast transform alone
 //   vocoder_bench counts SECONDS
 //     the fast gate against the reference over noise and tones, at
 //     thresholds 0, 3, 10 and 100, across two calls that carry the memories:
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "spectral/bit_reversed_fft.h"
 #include "spectral/phase_vocoder.h"
 #include "spectral/spectral_gate.h"
 
@@ -121,6 +124,29 @@ int Counts(double seconds) {
   return 0;
 }
 
+// The fastest of many runs of each fast transform, in microseconds.
+int Transforms() {
+  const auto tables = std::make_unique<FastFftTables>();
+  BuildFastFftTables(*tables);
+  std::vector<double> x(kFastLength);
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<double> u(-1e-4, 1e-4);
+  for (double& v : x) v = u(rng);
+  double best_forward = 1e9, best_inverse = 1e9;
+  for (int rep = 0; rep < 20000; ++rep) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ForwardBitReversed(x.data(), *tables);
+    const auto t1 = std::chrono::steady_clock::now();
+    InverseBitReversed(x.data(), *tables);
+    const auto t2 = std::chrono::steady_clock::now();
+    for (double& v : x) v *= 1.0 / 2048;  // keep the values in range
+    best_forward = std::min(best_forward, std::chrono::duration<double, std::micro>(t1 - t0).count());
+    best_inverse = std::min(best_inverse, std::chrono::duration<double, std::micro>(t2 - t1).count());
+  }
+  std::printf("forward %.2f us, inverse %.2f us\n", best_forward, best_inverse);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +154,7 @@ int main(int argc, char** argv) {
   if ((mode == "kernel" || mode == "reference") && argc == 4)
     return Timed(mode == "kernel", argv[2], std::atof(argv[3]));
   if (mode == "counts" && argc == 3) return Counts(std::atof(argv[2]));
+  if (mode == "transforms") return Transforms();
   std::fprintf(stderr, "usage: %s kernel|reference FILE.raw THRESHOLD | counts SECONDS\n", argv[0]);
   return 2;
 }

@@ -38,9 +38,9 @@ void PackTwiddles(bool forward, double* out) {
   }
 }
 
-// One step of the packing loop of PackedRealFft: a and b are the values of
-// bins i and N - i (for i = 0, the stand-ins for bin N); the stores are made
-// in the plain order, so where a and b are one place the later ones win.
+// One step of the packing loop of PackedRealFft, as it stands: a and b are
+// bins i and N - i (for i = 0, the stand-ins for bin N); the stores are in
+// the plain order, so where a and b are one place the later ones win.
 inline void PackStep(double& ar, double& ai, double& br, double& bi, double wr, double wi,
                      double c2) {
   const double h1r = 0.5 * (ar + br);
@@ -125,64 +125,94 @@ struct Lanes {
   }
 };
 
-// The packing step of PackedRealFft on the reordered layout: bins i and
-// N - i live at offset_of_bin[i] and offset_of_bin[N - i]. The steps
-// between the first and the last work on vectors of C (re, im) pairs (for
-// C = 2, bins i and i + 1), each part rounded as PackStep rounds it (a - c
-// is a + (-c); sign flips are exact).
-template <class V, int C>
-[[gnu::always_inline]] inline void PackVectors(double* x, const double* tw, const uint16_t* offset,
-                                               double c2, std::size_t i) {
-  using L = Lanes<V, C>;
-  V a, b, wr, wi;
-  if constexpr (C == 1) {
-    a = L::Load(x + offset[i]);
-    b = L::Load(x + offset[kFastBins - i]);
-    wr = V{} + tw[2 * i];
-    wi = V{} + tw[2 * i + 1];
-  } else {
-    const double *a0 = x + offset[i], *a1 = x + offset[i + 1];
-    const double *b0 = x + offset[kFastBins - i], *b1 = x + offset[kFastBins - i - 1];
-    a = V{a0[0], a0[1], a1[0], a1[1]};
-    b = V{b0[0], b0[1], b1[0], b1[1]};
-    const V t = L::Load(tw + 2 * i);
-    wr = __builtin_shufflevector(t, t, 0, 0, 2, 2);
-    wi = __builtin_shufflevector(t, t, 1, 1, 3, 3);
-  }
-  V c, flip_im, flip_re;
-  if constexpr (C == 1) {
-    c = V{-c2, c2};
-    flip_im = V{1.0, -1.0};
-  } else {
-    c = V{-c2, c2, -c2, c2};
-    flip_im = V{1.0, -1.0, 1.0, -1.0};
-  }
-  flip_re = -flip_im;
-  const V h1 = 0.5 * (a + b * flip_im);                // (h1r, h1i)
-  const V h2 = c * (L::Swap(a) + L::Swap(b) * flip_im);  // (h2r, h2i)
-  const V h2_swapped = L::Swap(h2);
-  const V out_a = h1 + wr * h2 + (wi * flip_re) * h2_swapped;
-  const V out_b = h1 * flip_im + (wr * h2) * flip_re + wi * h2_swapped;
-  if constexpr (C == 1) {
-    L::Store(x + offset[i], out_a);
-    L::Store(x + offset[kFastBins - i], out_b);
-  } else {
-    double *a0 = x + offset[i], *a1 = x + offset[i + 1];
-    double *b0 = x + offset[kFastBins - i], *b1 = x + offset[kFastBins - i - 1];
-    a0[0] = out_a[0], a0[1] = out_a[1], a1[0] = out_a[2], a1[1] = out_a[3];
-    b0[0] = out_b[0], b0[1] = out_b[1], b1[0] = out_b[2], b1[1] = out_b[3];
-  }
+// The same step on bins i (a) and N - i (b) as (re, im) vectors, each part
+// rounded as in PackStep (a - c is a + (-c); sign flips are exact).
+[[gnu::always_inline]] inline void PackPair(v2d& a, v2d& b, const double* w, double c2) {
+  using L = Lanes<v2d, 1>;
+  const v2d wr = v2d{} + w[0], wi = v2d{} + w[1];
+  const v2d c = {-c2, c2}, flip_im = {1.0, -1.0}, flip_re = {-1.0, 1.0};
+  const v2d h1 = 0.5 * (a + b * flip_im);
+  const v2d h2 = c * (L::Swap(a) + L::Swap(b) * flip_im);
+  const v2d h2_swapped = L::Swap(h2);
+  a = h1 + wr * h2 + (wi * flip_re) * h2_swapped;
+  b = h1 * flip_im + (wr * h2) * flip_re + wi * h2_swapped;
 }
 
-template <class V, int C>
-[[gnu::always_inline]] inline void PackT(double* x, const double* tw, const uint16_t* offset,
-                                         double c2, double& xr, double& xi) {
-  PackStep(x[0], x[1], xr, xi, tw[0], tw[1], c2);
-  std::size_t i = 1;
-  for (; i + C <= kFastBins / 2; i += C) PackVectors<V, C>(x, tw, offset, c2, i);
-  for (; i < kFastBins / 2; ++i) PackVectors<v2d, 1>(x, tw, offset, c2, i);
-  double* const mid = x + offset[kFastBins / 2];
-  PackStep(mid[0], mid[1], mid[0], mid[1], tw[kFastBins], tw[kFastBins + 1], c2);
+// The last forward stage pairs slots 2t and 2t + 1, which hold bins k and
+// k + 1024 (k the bit reversal of 2t); the packing step pairs bin k with
+// 2048 - k and bin k + 1024 with 1024 - k, which sit in the slot pair of bin
+// 1024 - k. So the stage and the packing step go together over quads of
+// two slot pairs, one quad for each k from 1 to 511, with slots 0 to 3
+// (bins 0, 1024, 2048, 512 and 1536) apart. Forward: the stage, then the
+// packing; inverse: the packing, then the first stage (whose twiddle is 1).
+template <bool kForward>
+[[gnu::always_inline]] inline void StageAndPack(double* x, const FastFftTables& t) {
+  using L = Lanes<v2d, 1>;
+  const double* const stage = kForward ? t.forward_stage + 2 * (kFastBins / 2 - 1) : t.inverse_stage;
+  const double* const pack = kForward ? t.forward_pack : t.inverse_pack;
+  const double c2 = kForward ? -0.5 : 0.5;
+  constexpr std::size_t kMid = kFastBins / 2, kQuarter = kFastBins / 4;
+  for (std::size_t k = 1; k < kQuarter; ++k) {
+    const std::size_t low = t.slot_of_bin[k], high = t.slot_of_bin[kFastBins - k] - 1u;
+    double* const lo = x + SlotOffset(low);  // low is even: both slots in one run
+    double* const hi = x + SlotOffset(high);
+    v2d b0 = L::Load(lo), b1 = L::Load(lo + 2), b2 = L::Load(hi), b3 = L::Load(hi + 2);
+    v2d wr, wis;
+    if (kForward) {
+      L::Broadcast(stage + low, wr, wis);
+      L::Butterfly(b0, b1, wr, wis);
+      L::Broadcast(stage + high, wr, wis);
+      L::Butterfly(b2, b3, wr, wis);
+    }
+    PackPair(b0, b3, pack + 2 * k, c2);
+    PackPair(b2, b1, pack + 2 * (kMid - k), c2);
+    if (!kForward) {
+      L::Broadcast(stage, wr, wis);
+      L::Butterfly(b0, b1, wr, wis);
+      L::Butterfly(b2, b3, wr, wis);
+    }
+    L::Store(lo, b0);
+    L::Store(lo + 2, b1);
+    L::Store(hi, b2);
+    L::Store(hi + 2, b3);
+  }
+  // Slots 0 to 3: x[0] to x[7], one run.
+  v2d wr, wis;
+  if (kForward) {
+    v2d s0 = L::Load(x), s1 = L::Load(x + 2), s2 = L::Load(x + 4), s3 = L::Load(x + 6);
+    L::Broadcast(stage, wr, wis);
+    L::Butterfly(s0, s1, wr, wis);
+    L::Broadcast(stage + 2, wr, wis);
+    L::Butterfly(s2, s3, wr, wis);
+    L::Store(x, s0);
+    L::Store(x + 2, s1);
+    L::Store(x + 4, s2);
+    L::Store(x + 6, s3);
+  }
+  double xr, xi;
+  if (kForward) {
+    xr = x[0];
+    xi = x[1];
+  } else {
+    xr = x[1];
+    xi = 0.0;
+    x[1] = 0.0;
+  }
+  PackStep(x[0], x[1], xr, xi, pack[0], pack[1], c2);
+  PackStep(x[2], x[3], x[2], x[3], pack[2 * kMid], pack[2 * kMid + 1], c2);  // bin 1024
+  PackStep(x[4], x[5], x[6], x[7], pack[2 * kQuarter], pack[2 * kQuarter + 1], c2);
+  if (kForward) {
+    x[1] = xr;
+  } else {
+    v2d s0 = L::Load(x), s1 = L::Load(x + 2), s2 = L::Load(x + 4), s3 = L::Load(x + 6);
+    L::Broadcast(stage, wr, wis);
+    L::Butterfly(s0, s1, wr, wis);
+    L::Butterfly(s2, s3, wr, wis);
+    L::Store(x, s0);
+    L::Store(x + 2, s1);
+    L::Store(x + 4, s2);
+    L::Store(x + 6, s3);
+  }
 }
 
 // Two stages in one pass over the array; within a pass every value takes its
@@ -216,7 +246,7 @@ __attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTabl
       }
     }
   }
-  for (; s < kFastStages; ++s) {
+  for (; s < kFastStages - 1; ++s) {  // the last stage goes with the packing
     using L1 = Lanes<v2d, 1>;
     const std::size_t blocks = std::size_t{1} << s, g = kFastBins >> (s + 1);
     const double* tw = tables.forward_stage + 2 * (blocks - 1);
@@ -237,19 +267,7 @@ __attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTabl
 template <class V, int C>
 __attribute__((always_inline)) inline void InverseT(double* x, const FastFftTables& tables) {
   using L = Lanes<V, C>;
-  using L1 = Lanes<v2d, 1>;
-  // Stage 0 alone: neighbours, twiddle 1.
-  {
-    v2d wr, wis;
-    L1::Broadcast(tables.inverse_stage, wr, wis);
-    for (std::size_t q = 0; q < kFastBins; q += 2) {
-      double* pa = x + SlotOffset(q);  // q even: q + 1 is in the same run
-      v2d a = L1::Load(pa), b = L1::Load(pa + 2);
-      L1::Butterfly(a, b, wr, wis);
-      L1::Store(pa, a);
-      L1::Store(pa + 2, b);
-    }
-  }
+  // Stage 0 goes with the packing.
   for (std::size_t s = 1; s + 1 < kFastStages; s += 2) {
     const std::size_t half = std::size_t{1} << s;
     const double* v1 = tables.inverse_stage + 2 * (half - 1);
@@ -280,17 +298,14 @@ __attribute__((always_inline)) inline void InverseT(double* x, const FastFftTabl
 template <class V, int C>
 [[gnu::always_inline]] inline void ForwardAll(double* x, const FastFftTables& t) {
   ForwardT<V, C>(x, t);
-  double xr = x[0], xi = x[1];
-  PackT<V, C>(x, t.forward_pack, t.offset_of_bin, -0.5, xr, xi);
-  x[1] = xr;
+  StageAndPack<true>(x, t);
 }
 
 template <class V, int C>
 [[gnu::always_inline]] inline void InverseAll(double* x, const FastFftTables& t) {
-  double xr = x[1], xi = 0.0;
-  x[1] = 0.0;
-  PackT<V, C>(x, t.inverse_pack, t.offset_of_bin, 0.5, xr, xi);
-  // The array is now as ComplexFft has it after its reordering pass.
+  // After the packing step the array is as ComplexFft has it after its
+  // reordering pass.
+  StageAndPack<false>(x, t);
   InverseT<V, C>(x, t);
 }
 
