@@ -68,6 +68,7 @@ say '-- the phase memories carry over from call to call'
    few millionths of a radian and moves some samples by one. */
 call noise s, 24000
 call WavWriteMono 'noise.wav', s, 24000
+call stream 'fresh.rexx', 'c', 'open write replace'
 call lineout 'fresh.rexx', "call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'"
 call lineout 'fresh.rexx', 'call WavLoadFuncs; parse arg before'
 call lineout 'fresh.rexx', 's = WavAllocTrac(24000); d = WavAllocTrac(24000)'
