@@ -1,5 +1,6 @@
 #include "spectral/bit_reversed_fft.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "spectral/packed_real_fft.h"
@@ -318,19 +319,23 @@ __attribute__((target("avx2"))) void InverseAvx2(double* x, const FastFftTables&
   InverseAll<v4d, 2>(x, t);
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
+std::atomic<bool> baseline_only{false};
 
 }  // namespace
 
+bool UseAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && !baseline_only.load(std::memory_order_relaxed);
+}
+
+void KeepToBaseline(bool baseline) { baseline_only.store(baseline, std::memory_order_relaxed); }
+
 void ForwardBitReversed(double* x, const FastFftTables& tables) {
-  (HasAvx2() ? ForwardAvx2 : ForwardSse2)(x, tables);
+  (UseAvx2() ? ForwardAvx2 : ForwardSse2)(x, tables);
 }
 
 void InverseBitReversed(double* x, const FastFftTables& tables) {
-  (HasAvx2() ? InverseAvx2 : InverseSse2)(x, tables);
+  (UseAvx2() ? InverseAvx2 : InverseSse2)(x, tables);
 }
 
 }  // namespace ondul::spectral

@@ -314,7 +314,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
     w.wraps[st] =
         std::nearbyint((analysis_phases[bin] - synthesis_phases[bin] * ks) / kShortTwoPi);
   }
-  const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx2 = UseAvx2();
   const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
   const FrameIo frame_io = avx2 ? FrameIo{WindowAvx2, AddAvx2} : FrameIo{WindowSse2, AddSse2};
 

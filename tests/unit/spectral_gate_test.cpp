@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "rexx/functions.h"
+#include "spectral/bit_reversed_fft.h"
 #include "spectral/phase_vocoder.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_state.h"
@@ -91,7 +92,11 @@ TEST(SpectralGate, StaysWithinRoundingOfTheReference) {
   std::size_t total = 0, off = 0;
   for (const Signal& s : signals)
     for (double threshold : {0.0, 3.0, 10.0, 100.0}) {
+      // The SSE2 code on one signal, the AVX2 code (where there is AVX2) on
+      // the others.
+      KeepToBaseline(&s == &signals[3]);
       const Differences d = Compare(s.samples, n, threshold);
+      KeepToBaseline(false);
       EXPECT_EQ(d.more, 0u) << s.name << " threshold " << threshold;
       total += 2 * size;
       off += d.one + d.two;

@@ -97,6 +97,7 @@ TEST(BitReversedFft, EqualsThePackedTransformBitForBit) {
   const auto tables = std::make_unique<FastFftTables>();
   BuildFastFftTables(*tables);
   for (unsigned seed : {1u, 2u, 3u}) {
+    KeepToBaseline(seed == 3);  // the SSE2 code as well as the AVX2 code
     const std::vector<double> input = Noise(2 * kN, seed);
     std::vector<double> plain = input;
     PackedRealFft(plain.data(), kN, true);
@@ -116,6 +117,7 @@ TEST(BitReversedFft, EqualsThePackedTransformBitForBit) {
     for (std::size_t m = 0; m < 2 * kN; ++m)
       ASSERT_EQ(fast[SlotOffset(m / 2) + m % 2] * 2.0, back[m]) << m;
   }
+  KeepToBaseline(false);
 }
 
 }  // namespace
