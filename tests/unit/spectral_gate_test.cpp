@@ -200,17 +200,27 @@ TEST(WavVocoder, CallsContinueTheLibrarysMemories) {
   trac::Release(d);
 }
 
-// Two threads calling at once take turns on the shared memories: the
-// outcome is that of the two calls one after the other.
+// Two threads calling the function at once take turns on the shared
+// memories: the outcome is that of the two calls one after the other.
 TEST(WavVocoder, CallsFromTwoThreadsTakeTurns) {
-  const int64_t n = 20000;
-  const Samples source = Noise(static_cast<std::size_t>(GateSpan(n)), 11);
-  VocoderState& state = SharedVocoderState();
-  const auto start = std::make_unique<PhaseMemories>(state.memories);
+  const int32_t n = 20000;
+  const int64_t span = GateSpan(n);
+  const Samples source = Noise(static_cast<std::size_t>(span), 11);
+  const auto start = std::make_unique<PhaseMemories>(SharedVocoderState().memories);
   auto run = [&] {
-    Samples out(source.size(), 0);
-    const std::lock_guard<std::mutex> turn(state.lock);
-    SpectralGate(source.data(), out.data(), n, 0.0, state.memories);
+    int32_t s = 0, d = 0;
+    ASSERT_EQ(trac::Allocate(static_cast<uint32_t>(span), &s), 0);
+    ASSERT_EQ(trac::Allocate(static_cast<uint32_t>(span), &d), 0);
+    trac::Location src;
+    ASSERT_TRUE(trac::Locate(s, &src));
+    std::copy(source.begin(), source.end(), src.sample);
+    const std::string ss = std::to_string(s), ds = std::to_string(d), ns = std::to_string(n);
+    const Arg texts[] = {{ss.c_str(), ss.size()}, {ds.c_str(), ds.size()},
+                         {ns.c_str(), ns.size()}, {"0", 1}};
+    Result result;
+    EXPECT_EQ(fn::WavVocoder(Args(4, texts), result), kAccepted);
+    trac::Release(s);
+    trac::Release(d);
   };
   std::thread a(run), b(run);
   a.join();
@@ -220,9 +230,10 @@ TEST(WavVocoder, CallsFromTwoThreadsTakeTurns) {
     Samples out(source.size(), 0);
     SpectralGate(source.data(), out.data(), n, 0.0, *serial);
   }
+  const PhaseMemories& shared = SharedVocoderState().memories;
   for (std::size_t i = 0; i < kPhaseBins; ++i) {
-    ASSERT_EQ(state.memories.analysis[kGateChannel][i], serial->analysis[kGateChannel][i]);
-    ASSERT_EQ(state.memories.synthesis[kGateChannel][i], serial->synthesis[kGateChannel][i]);
+    ASSERT_EQ(shared.analysis[kGateChannel][i], serial->analysis[kGateChannel][i]) << i;
+    ASSERT_EQ(shared.synthesis[kGateChannel][i], serial->synthesis[kGateChannel][i]) << i;
   }
 }
 
