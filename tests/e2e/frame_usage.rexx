@@ -6,7 +6,8 @@ names = 'WavAllocTrac WavDropTrac WavQueryFile WavReadStereo WavWriteStereo',
         'WavReadMono WavWriteMono WavCopyTrac WavSinOsc WavWhiteNoiseOsc',
         'WavPinkNoiseOsc WavMute WavTestOsc WavFilterBand WavFilterHigh',
         'WavFilterLow WavReverb WavRevert WavEco WavPeek WavPoke WavPeak',
-        'WavSeek WavAnalyze WavDyn WavAvg WavConv WavGraphEQ'
+        'WavSeek WavAnalyze WavDyn WavAvg WavVocoder WavConv WavGraphEQ',
+        'WavQueryAudio WavImport WavExport'
 do i = 1 to words(names)
   call try word(names, i)'(1, 2, 3, 4, 5, 6, 7, 8, 9)'
 end

@@ -1,0 +1,59 @@
+// The vocoder's packed real FFT of 4096 points, fast and bit for bit equal to
+// PackedRealFft: the same butterflies on the same values with the twiddles
+// of the same recurrence, in the same order for every value, but with no
+// reordering pass. The forward transform takes natural order and leaves bin
+// k in complex slot SlotOfBin(k); the inverse takes that order and gives
+// natural order back. Slot 0 holds bins 0 and 2048, as in the packed layout.
+//
+// The scaling of the complex transform (1/4096 forward, 2 inverse) is left
+// to the caller, who folds it into the windows: powers of two commute with
+// every step exactly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ondul::spectral {
+
+inline constexpr std::size_t kFastBins = 2048;   // complex values
+inline constexpr std::size_t kFastStages = 11;   // log2 of kFastBins
+
+// The array is padded with one complex value after every 32: slots whose
+// addresses would lie a multiple of 4 KiB apart, as the bit-reversed order
+// puts neighbouring bins, then fall into different sets of the L1 cache.
+inline constexpr std::size_t kFastRun = 32;
+inline constexpr std::size_t kFastLength = 2 * (kFastBins + kFastBins / kFastRun);  // doubles
+// The first double of complex slot q.
+constexpr std::size_t SlotOffset(std::size_t q) { return 2 * (q + q / kFastRun); }
+
+struct FastFftTables {
+  // Stage s (butterflies 2^s apart in the reordered array) uses 2^s twiddles
+  // from index 2^s - 1: in bit-reversed order for the forward direction,
+  // natural order for the inverse. Interleaved (re, im).
+  alignas(64) double forward_stage[2 * (kFastBins - 1)];
+  alignas(64) double inverse_stage[2 * (kFastBins - 1)];
+  // The packing step's twiddles, for i = 0 to 1024.
+  alignas(64) double forward_pack[2 * (kFastBins / 2 + 1)];
+  alignas(64) double inverse_pack[2 * (kFastBins / 2 + 1)];
+  uint16_t slot_of_bin[kFastBins];
+  uint16_t offset_of_bin[kFastBins];  // SlotOffset(slot_of_bin[k])
+};
+
+void BuildFastFftTables(FastFftTables& tables);
+
+inline std::size_t SlotOfBin(const FastFftTables& tables, std::size_t bin) {
+  return tables.slot_of_bin[bin];
+}
+
+// x: kFastLength doubles, laid out by SlotOffset; real sample m of the
+// forward input and of the inverse output is at SlotOffset(m / 2) + m % 2.
+// The vector code runs with AVX2 where the processor has it, else with the
+// SSE2 of every x86-64; KeepToBaseline(true) makes it use SSE2 regardless
+// (for the tests of that path).
+bool UseAvx2();
+void KeepToBaseline(bool baseline);
+
+void ForwardBitReversed(double* x, const FastFftTables& tables);
+void InverseBitReversed(double* x, const FastFftTables& tables);
+
+}  // namespace ondul::spectral

@@ -1,0 +1,380 @@
+// The fast spectral gate.
+//
+// The transforms are the bit-exact fast ones (bit_reversed_fft.h), so the
+// analysed magnitudes, and with them every gate decision, are exactly those
+// of the reference. The polar pass needs almost no trigonometry: since the
+// analysis and synthesis scales cancel (ka ks = 1, fa = fs), the synthesis
+// phase of a bin is always its analysis phase minus 6.2831853 W, W the net
+// number of wraps of its phase differences so far. A kept bin therefore
+// leaves as its analysed value rotated by -W delta, delta = 2 pi - 6.2831853.
+// W is tracked from the signs of the bins and a cross product; atan2 is
+// needed only for the cases that this cannot settle (a difference within a
+// hair of the wrap limit 3.141592654, zero or tiny bins, a bin with no
+// previous value in this call, a magnitude within a hair of the threshold).
+// The phase memories are brought from and left in the form the reference
+// keeps them in, so either continues where the other stopped.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "spectral/bit_reversed_fft.h"
+#include "spectral/packed_real_fft.h"
+#include "spectral/spectral_gate.h"
+#include "spectral/vocoder_windows.h"
+#include "trac/sample.h"
+
+namespace ondul::spectral {
+namespace {
+
+constexpr std::size_t kN = kGateFrame;
+constexpr std::size_t kB = kGateBins;
+// State indices: slots 1 to 2047 for the bins the transform puts there,
+// 2048 for bin 2048 and 2049 for bin 0 (which share slot 0). Index 0 is
+// scratch for the vector passes.
+constexpr std::size_t kStateBinN = kB;
+constexpr std::size_t kStateBin0 = kB + 1;
+constexpr std::size_t kStates = kB + 2;
+// Frames converted at a time into the rolling source buffer.
+constexpr std::size_t kRollFrames = 16;
+constexpr std::size_t kRoll = kN + kRollFrames * kGateHop;
+
+// 2 pi - 6.2831853, from 2 pi as a sum of two doubles (the first difference
+// is exact).
+constexpr double kTwoPiHigh = 6.283185307179586;
+constexpr double kTwoPiLow = 2.4492935982947064e-16;
+constexpr double kDelta = (kTwoPiHigh - kShortTwoPi) + kTwoPiLow;
+
+// Below this squared magnitude, products of squares could lose precision.
+constexpr double kTiny = 1e-120;
+// A difference whose sine is within 1e-9 of 0 may lie in the band
+// (pi, 3.141592654] where the exact rule does not wrap.
+constexpr double kWrapMargin2 = 1e-18;
+// Relative margin around the squared threshold within which hypot decides.
+constexpr double kGateMargin = 1e-12;
+// Rotations up to this many wraps use the series for sin and cos (to within
+// 1e-18); beyond, the functions themselves.
+constexpr double kSeriesWraps = 5e-3 / kDelta;
+
+struct alignas(64) FastWork {
+  double spectrum[kFastLength];  // by SlotOffset
+  double analysis[kN];   // the analysis window / 4096
+  double synthesis[kN];  // the synthesis window x 2
+  double source[kRoll];  // converted samples
+  FastFftTables tables;
+  // Per state index: the last non-zero analysed value in this call ((0, 0)
+  // until there is one: the phase memory holds the previous phase), and the
+  // wraps so far.
+  alignas(64) double prev_re[kStates];
+  alignas(64) double prev_im[kStates];
+  alignas(64) double wraps[kStates];
+};
+
+struct FreeWork {
+  void operator()(FastWork* p) const { std::free(p); }
+};
+
+std::size_t BinOf(const FastFftTables& tables, std::size_t state) {
+  if (state == kStateBin0) return 0;
+  if (state == kStateBinN) return kB;
+  return tables.slot_of_bin[state];  // bit reversal is its own inverse
+}
+
+struct Gate {
+  double threshold, low2, high2;  // g, and g^2 less and more a margin
+};
+
+// One bin by the exact rules: the wraps as SpectrumToFrequencies counts them,
+// the gate by hypot, the rotation by sin and cos where the series would not
+// do. Updates the bin's state and writes its synthesised value.
+void ExactBin(FastWork& w, std::size_t state, double re, double im, bool gateable, const Gate& g,
+              const double* analysis_phases, double& out_re, double& out_im) {
+  if (re == 0.0 && im == 0.0) {  // magnitude 0: nothing measured, nothing out
+    out_re = 0.0;
+    out_im = 0.0;
+    return;
+  }
+  const double pr = w.prev_re[state], pi = w.prev_im[state];
+  const bool fresh = pr != 0.0 || pi != 0.0;
+  double d = -std::atan2(im, re) -
+             (fresh ? -std::atan2(pi, pr) : analysis_phases[BinOf(w.tables, state)]);
+  double wrap = 0;
+  while (d > kShortPi) {
+    d -= kShortTwoPi;
+    ++wrap;
+  }
+  while (d < -kShortPi) {
+    d += kShortTwoPi;
+    --wrap;
+  }
+  w.prev_re[state] = re;
+  w.prev_im[state] = im;
+  const double wraps = w.wraps[state] += wrap;
+  if (gateable && g.threshold > std::hypot(re, im)) {
+    out_re = 0.0;
+    out_im = 0.0;
+    return;
+  }
+  const double phi = wraps * kDelta;
+  const double c = std::cos(phi), s = std::sin(phi);
+  out_re = re * c + im * s;
+  out_im = im * c - re * s;
+}
+
+// The polar pass over slots 0 to 2047 with vectors of L doubles. The fast
+// rules settle nearly every bin without a branch; a bin they cannot settle
+// is left as it was, state and value, and taken afterwards by ExactBin.
+// Slot 0 (bins 0 and 2048) is run along in lane 0 on scratch state, and its
+// results put right at the end.
+template <class V, class M, int L>
+__attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g,
+                                                      const double* analysis_phases) {
+  double* const x = w.spectrum;
+  const double re0 = x[0], ren = x[1];
+  const M gating = g.threshold > 0.0 ? M{} : ~M{};  // all lanes kept when not gating
+  const V ones = V{} + 1.0;
+  std::size_t undecided[kB];
+  std::size_t count = 0;
+  for (std::size_t p = 0; p < kB; p += L) {
+    V a, b, pr, pi, wraps;
+    double* const at = x + SlotOffset(p);  // L slots, all in one run
+    std::memcpy(&a, at, sizeof a);
+    std::memcpy(&b, at + L, sizeof b);
+    std::memcpy(&pr, w.prev_re + p, sizeof pr);
+    std::memcpy(&pi, w.prev_im + p, sizeof pi);
+    std::memcpy(&wraps, w.wraps + p, sizeof wraps);
+    V re, im;
+    if constexpr (L == 2) {
+      re = __builtin_shufflevector(a, b, 0, 2);
+      im = __builtin_shufflevector(a, b, 1, 3);
+    } else {
+      re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+      im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+    }
+    const V m2 = re * re + im * im, pm2 = pr * pr + pi * pi;
+    const V cross = pr * im - pi * re;  // |prev| |bin| sin of the difference, negated
+    const M im_pos = im > 0.0, im_neg = im < 0.0, pi_pos = pi > 0.0, pi_neg = pi < 0.0;
+    const M opposite = (im_pos & pi_neg) | (im_neg & pi_pos);
+    const M kept = gating | (m2 > g.high2);
+    const M settled = (m2 > kTiny) & (pm2 > kTiny) & (im != 0.0) & (pi != 0.0) &
+                      (~opposite | (cross * cross > kWrapMargin2 * pm2 * m2)) &
+                      (wraps < kSeriesWraps) & (wraps > -kSeriesWraps) & (kept | (m2 < g.low2));
+    // Opposite sides with the cross product's sign past the margin: the
+    // difference exceeds pi one way or the other, and wraps.
+    // A vector cast keeps the bits: a mask and the bits of 1.0 give 1.0 or 0.
+    const M one = (M)ones;
+    const V wrap = (V)(pi_pos & im_neg & (cross > 0.0) & one) -
+                   (V)(pi_neg & im_pos & (cross < 0.0) & one);
+    const V gain = (V)(kept & one);
+    const V total = wraps + wrap;
+    const V phi = total * kDelta, p2 = phi * phi;
+    const V c = (ones - p2 * (0.5 - p2 * (1.0 / 24))) * gain;
+    const V s = phi * (ones - p2 * (1.0 / 6 - p2 * (1.0 / 120))) * gain;
+    const V out_re = settled ? re * c + im * s : re;
+    const V out_im = settled ? im * c - re * s : im;
+    wraps = settled ? total : wraps;
+    pr = settled ? re : pr;
+    pi = settled ? im : pi;
+    if constexpr (L == 2) {
+      a = __builtin_shufflevector(out_re, out_im, 0, 2);
+      b = __builtin_shufflevector(out_re, out_im, 1, 3);
+    } else {
+      a = __builtin_shufflevector(out_re, out_im, 0, 4, 1, 5);
+      b = __builtin_shufflevector(out_re, out_im, 2, 6, 3, 7);
+    }
+    std::memcpy(at, &a, sizeof a);
+    std::memcpy(at + L, &b, sizeof b);
+    std::memcpy(w.wraps + p, &wraps, sizeof wraps);
+    std::memcpy(w.prev_re + p, &pr, sizeof pr);
+    std::memcpy(w.prev_im + p, &pi, sizeof pi);
+    bool all = true;
+    for (int lane = 0; lane < L; ++lane) all = all && settled[lane] != 0;
+    if (!all)
+      for (int lane = 0; lane < L; ++lane)
+        if (!settled[lane] && p + lane != 0) undecided[count++] = p + lane;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t p = undecided[k];
+    double* const at = x + SlotOffset(p);
+    ExactBin(w, p, at[0], at[1], true, g, analysis_phases, at[0], at[1]);
+  }
+  // Slot 0: bins 0 and 2048, real, by the exact rules; bin 2048 is never
+  // gated, and bin 0's imaginary part has no place in the packed layout.
+  double discard;
+  ExactBin(w, kStateBin0, re0, 0.0, true, g, analysis_phases, x[0], discard);
+  ExactBin(w, kStateBinN, ren, 0.0, false, g, analysis_phases, x[1], discard);
+}
+
+using v2d = double __attribute__((vector_size(16)));
+using v2m = long long __attribute__((vector_size(16)));
+using v4d = double __attribute__((vector_size(32)));
+using v4m = long long __attribute__((vector_size(32)));
+
+void PolarPassSse2(FastWork& w, const Gate& g, const double* phases) {
+  PolarPassT<v2d, v2m, 2>(w, g, phases);
+}
+
+__attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
+                                                   const double* phases) {
+  PolarPassT<v4d, v4m, 4>(w, g, phases);
+}
+
+// Into the transform: the windowed frame, laid out by SlotOffset (0.0 + v
+// as the reference adds each product to a zeroed buffer).
+[[gnu::always_inline]] inline void WindowT(const double* in, const double* window, double* x) {
+  for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
+    double* const run = x + SlotOffset(j / 2);
+    for (std::size_t i = 0; i < 2 * kFastRun; ++i) run[i] = 0.0 + in[j + i] * window[j + i];
+  }
+}
+
+// Out of it: each value windowed, scaled to sample units, truncated and
+// added with 16-bit wrap-around. The values stay far inside the 32-bit
+// range (below 2^28 for any frame of 16-bit samples), where the vector
+// conversion truncates exactly as the scalar one.
+[[gnu::always_inline]] inline void AddScalarT(const double* x, const double* window,
+                                              int16_t* out) {
+  for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
+    const double* const run = x + SlotOffset(j / 2);
+    for (std::size_t i = 0; i < 2 * kFastRun; ++i)
+      out[j + i] = WrapAdd(out[j + i], ToSample((0.0 + run[i] * window[j + i]) * kFullScale));
+  }
+}
+
+using v4i = int32_t __attribute__((vector_size(16)));
+using v4u16 = uint16_t __attribute__((vector_size(8)));
+
+void WindowSse2(const double* in, const double* window, double* x) { WindowT(in, window, x); }
+void AddSse2(const double* x, const double* window, int16_t* out) { AddScalarT(x, window, out); }
+
+__attribute__((target("avx2"))) void WindowAvx2(const double* in, const double* window,
+                                                double* x) {
+  WindowT(in, window, x);
+}
+
+__attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window,
+                                             int16_t* out) {
+  for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
+    const double* const run = x + SlotOffset(j / 2);
+    for (std::size_t i = 0; i < 2 * kFastRun; i += 4) {
+      v4d v, wv;
+      std::memcpy(&v, run + i, sizeof v);
+      std::memcpy(&wv, window + j + i, sizeof wv);
+      const v4i whole = __builtin_convertvector((0.0 + v * wv) * kFullScale, v4i);
+      v4u16 sum;
+      std::memcpy(&sum, out + j + i, sizeof sum);
+      sum += __builtin_convertvector(whole, v4u16);  // low 16 bits, wrapping
+      std::memcpy(out + j + i, &sum, sizeof sum);
+    }
+  }
+}
+
+struct FrameIo {
+  void (*window)(const double*, const double*, double*);
+  void (*add)(const double*, const double*, int16_t*);
+};
+
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
+                  PhaseMemories& memories, GateProfile* profile) {
+  ScaleAnalysis(memories, kB, kGateInterpolation, kGateRate);
+  ScaleSynthesis(memories, kB, kGateInterpolation, kGateRate);
+  const double ks = memories.synthesis_factor;
+  // The rotation holds only for scales that cancel, as the vocoder's do.
+  if (memories.analysis_spacing != memories.synthesis_spacing ||
+      std::fabs(memories.analysis_factor * ks - 1.0) > 1e-12)
+    return GateReference(source, destination, n, threshold, memories);
+
+  const std::unique_ptr<FastWork, FreeWork> work(
+      static_cast<FastWork*>(AllocateWork(1, sizeof(FastWork))));
+  if (!work) return false;
+  FastWork& w = *work;
+  BuildFastFftTables(w.tables);
+  BuildFrameWindows(w.analysis, w.synthesis, kN, kN, kGateInterpolation);
+  for (std::size_t i = 0; i < kN; ++i) {
+    w.analysis[i] *= 1.0 / static_cast<double>(kN);
+    w.synthesis[i] *= 2.0;
+  }
+  double* const analysis_phases = memories.analysis[kGateChannel];
+  double* const synthesis_phases = memories.synthesis[kGateChannel];
+  // The reference's memories hold synthesis phase = analysis phase -
+  // 6.2831853 W (to within rounding): W from them.
+  for (std::size_t st = 1; st < kStates; ++st) {
+    const std::size_t bin = BinOf(w.tables, st);
+    w.wraps[st] =
+        std::nearbyint((analysis_phases[bin] - synthesis_phases[bin] * ks) / kShortTwoPi);
+  }
+  const bool avx2 = UseAvx2();
+  const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
+  const FrameIo frame_io = avx2 ? FrameIo{WindowAvx2, AddAvx2} : FrameIo{WindowSse2, AddSse2};
+
+  const Gate g{threshold, threshold * threshold * (1.0 - kGateMargin),
+               threshold * threshold * (1.0 + kGateMargin)};
+  const int64_t frames = GateFrames(n);
+  const int64_t span = GateSpan(n);
+  // Overlapping runs: each frame must read what the frames before it added.
+  const uintptr_t s0 = reinterpret_cast<uintptr_t>(source);
+  const uintptr_t d0 = reinterpret_cast<uintptr_t>(destination);
+  const uintptr_t bytes = static_cast<uintptr_t>(span) * sizeof(int16_t);
+  const bool overlap = s0 < d0 + bytes && d0 < s0 + bytes;
+  int64_t converted_from = 0, converted_to = 0;  // source samples held in w.source
+
+  double* const x = w.spectrum;
+  for (int64_t k = 0; k < frames; ++k) {
+    const int64_t frame_start = profile ? Now() : 0;
+    const int64_t start = k * static_cast<int64_t>(kGateHop);
+    const double* in;
+    if (overlap) {
+      for (std::size_t j = 0; j < kN; ++j) w.source[j] = source[start + j] / kFullScale;
+      in = w.source;
+    } else {
+      if (start + static_cast<int64_t>(kN) > converted_to) {
+        const int64_t keep = converted_to - start;  // converted already
+        if (keep > 0)
+          std::memmove(w.source, w.source + (start - converted_from),
+                       static_cast<std::size_t>(keep) * sizeof(double));
+        converted_from = start;
+        const int64_t to = std::min<int64_t>(start + static_cast<int64_t>(kRoll), span);
+        for (int64_t j = std::max<int64_t>(keep, 0); j < to - start; ++j)
+          w.source[j] = source[start + j] / kFullScale;
+        converted_to = to;
+      }
+      in = w.source + (start - converted_from);
+    }
+    frame_io.window(in, w.analysis, x);
+    const int64_t t0 = profile ? Now() : 0;
+    ForwardBitReversed(x, w.tables);
+    const int64_t t1 = profile ? Now() : 0;
+    polar_pass(w, g, analysis_phases);
+    const int64_t t2 = profile ? Now() : 0;
+    InverseBitReversed(x, w.tables);
+    if (profile) {
+      const int64_t t3 = Now();
+      profile->transform_ns += (t1 - t0) + (t3 - t2);
+      profile->polar_ns += t2 - t1;
+    }
+    frame_io.add(x, w.synthesis, destination + start);
+    if (profile) profile->fastest_frame_ns = std::min(profile->fastest_frame_ns, Now() - frame_start);
+  }
+
+  // Leave the memories as the reference would have them.
+  for (std::size_t st = 1; st < kStates; ++st) {
+    if (w.prev_re[st] == 0.0 && w.prev_im[st] == 0.0) continue;
+    const std::size_t bin = BinOf(w.tables, st);
+    analysis_phases[bin] = -std::atan2(w.prev_im[st], w.prev_re[st]);
+    synthesis_phases[bin] = (analysis_phases[bin] - kShortTwoPi * w.wraps[st]) / ks;
+  }
+  return true;
+}
+
+}  // namespace ondul::spectral

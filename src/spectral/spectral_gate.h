@@ -1,0 +1,62 @@
+// The vocoder's frame-by-frame spectral gate, on 16-bit samples.
+//
+// Frames of 4096 samples start every 410 samples. Each is windowed, taken to
+// (magnitude, frequency) pairs, every bin below the threshold silenced, and
+// turned back into samples that are windowed again and added, with 16-bit
+// wrap-around, into the destination. With threshold 0 a steady signal comes
+// out about 3.94 times larger.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "spectral/phase_vocoder.h"
+
+namespace ondul::spectral {
+
+inline constexpr std::size_t kGateFrame = 4096;          // window and transform length
+inline constexpr std::size_t kGateBins = kGateFrame / 2;  // complex values per transform
+inline constexpr std::size_t kGateHop = 410;              // samples between frame starts
+inline constexpr std::size_t kGateInterpolation = 2048;   // frame spacing of the frequency scale
+inline constexpr double kGateRate = 44100.0;
+inline constexpr std::size_t kGateChannel = 1;
+inline constexpr double kFullScale = 32767.0;
+
+// Frames processed for a run of n samples: 10 n / 4096, none below 410.
+int64_t GateFrames(int64_t n);
+
+// Samples read from the source and added to the destination for a run of n:
+// 410 (F - 1) + 4096 for F frames, n itself when there is no frame.
+int64_t GateSpan(int64_t n);
+
+// Work memory is obtained through this (calloc's contract); tests put a
+// failing one in its place. Returns the one in force before.
+using WorkAllocator = void* (*)(std::size_t count, std::size_t size);
+WorkAllocator SetWorkAllocator(WorkAllocator allocator);
+void* AllocateWork(std::size_t count, std::size_t size);
+
+// Both run GateFrames(n) frames from source into destination, each reading
+// and adding GateSpan(n) samples, which the caller has checked. Source and
+// destination may be the same or overlap: each frame reads the source as the
+// frames before it have left it. threshold is in full-scale units (0 to 1).
+// False, with nothing written and the memories untouched, when the work
+// memory cannot be obtained.
+
+// Written step for step in double precision: the reference.
+bool GateReference(const int16_t* source, int16_t* destination, int64_t n, double threshold,
+                   PhaseMemories& memories);
+
+// Where the fast gate spends its time, for the benchmark: nanoseconds in
+// the two transforms and in the polar pass between them, and the shortest
+// time of a whole frame (the least disturbed by other work on the machine).
+struct GateProfile {
+  int64_t transform_ns = 0, polar_ns = 0;
+  int64_t fastest_frame_ns = INT64_MAX;
+};
+
+// The same gate, fast: results within rounding of the reference. With a
+// profile, each frame's steps are timed into it.
+bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
+                  PhaseMemories& memories, GateProfile* profile = nullptr);
+
+}  // namespace ondul::spectral

@@ -1,0 +1,250 @@
+// The fast spectral gate against the reference written step for step, the
+// phase memories carried from call to call, and the refusal of a call whose
+// work memory cannot be obtained.
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rexx/function_table.h"
+#include "rexx/functions.h"
+#include "spectral/bit_reversed_fft.h"
+#include "spectral/phase_vocoder.h"
+#include "spectral/spectral_gate.h"
+#include "spectral/vocoder_state.h"
+#include "support/capture.h"
+#include "trac/sample_space.h"
+
+namespace ondul::spectral {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+using Samples = std::vector<int16_t>;
+
+Samples Tone(std::size_t n, double hz, double amplitude) {
+  Samples x(n);
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = static_cast<int16_t>(amplitude * 32767 * std::sin(2 * kPi * hz * i / 44100.0));
+  return x;
+}
+
+// Full-scale white noise: its bins lie around 4e-6, so thresholds of 3 and
+// 10 millionths gate part of them and 100 nearly all.
+Samples Noise(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  Samples x(n);
+  for (int16_t& s : x) s = static_cast<int16_t>(sample(rng));
+  return x;
+}
+
+// Destination samples that the two gates left apart by 1, by 2 and by more.
+struct Differences {
+  std::size_t one = 0, two = 0, more = 0;
+  void Add(const Samples& a, const Samples& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const int d = std::abs(int{a[i]} - int{b[i]});
+      one += d == 1;
+      two += d == 2;
+      more += d > 2;
+    }
+  }
+};
+
+// The signal through both gates twice over, each call carrying the phase
+// memories of its own gate into the next.
+Differences Compare(const Samples& source, int64_t n, double millionths) {
+  const auto plain = std::make_unique<PhaseMemories>();
+  const auto fast = std::make_unique<PhaseMemories>();
+  Differences diff;
+  for (int call = 0; call < 2; ++call) {
+    Samples a(source.size(), 0), b(source.size(), 0);
+    EXPECT_TRUE(GateReference(source.data(), a.data(), n, millionths / 1e6, *plain));
+    EXPECT_TRUE(SpectralGate(source.data(), b.data(), n, millionths / 1e6, *fast));
+    diff.Add(a, b);
+  }
+  for (std::size_t i = 0; i < kPhaseBins; ++i)
+    EXPECT_EQ(plain->analysis[kGateChannel][i], fast->analysis[kGateChannel][i]) << "bin " << i;
+  return diff;
+}
+
+TEST(SpectralGate, StaysWithinRoundingOfTheReference) {
+  const int64_t n = 2 * 44100;
+  const std::size_t size = static_cast<std::size_t>(GateSpan(n));
+  struct Signal {
+    const char* name;
+    Samples samples;
+  } signals[] = {
+      {"noise", Noise(size, 5)},
+      // 11025 and 2205 Hz advance exactly pi per hop: every difference sits on
+      // the wrap limit.
+      {"11025 Hz", Tone(size, 11025, 0.5)},
+      {"2205 Hz", Tone(size, 2205, 0.9)},
+      {"1000 Hz + noise", Tone(size, 1000, 0.5)},
+  };
+  const Samples hiss = Noise(size, 9);
+  for (std::size_t i = 0; i < size; ++i)
+    signals[3].samples[i] = static_cast<int16_t>(signals[3].samples[i] + hiss[i] / 4);
+  std::size_t total = 0, off = 0;
+  for (const Signal& s : signals)
+    for (double threshold : {0.0, 3.0, 10.0, 100.0}) {
+      // The SSE2 code on one signal, the AVX2 code (where there is AVX2) on
+      // the others.
+      KeepToBaseline(&s == &signals[3]);
+      const Differences d = Compare(s.samples, n, threshold);
+      KeepToBaseline(false);
+      EXPECT_EQ(d.more, 0u) << s.name << " threshold " << threshold;
+      total += 2 * size;
+      off += d.one + d.two;
+    }
+  EXPECT_LE(off * 200, total) << off << " of " << total;  // at most 0.5%
+  std::printf("fast gate: %zu of %zu samples off by 1 or 2\n", off, total);
+}
+
+TEST(SpectralGate, SourceAndDestinationMayBeOneTrac) {
+  const int64_t n = 5000;
+  const Samples start = Noise(static_cast<std::size_t>(GateSpan(n)), 3);
+  const auto plain = std::make_unique<PhaseMemories>();
+  const auto fast = std::make_unique<PhaseMemories>();
+  Samples a = start, b = start;
+  ASSERT_TRUE(GateReference(a.data(), a.data(), n, 0.0, *plain));
+  ASSERT_TRUE(SpectralGate(b.data(), b.data(), n, 0.0, *fast));
+  Differences d;
+  d.Add(a, b);
+  EXPECT_EQ(d.more, 0u);
+  EXPECT_LE(d.one + d.two, a.size() / 200);
+}
+
+TEST(SpectralGate, FramesAndSpan) {
+  struct Case {
+    int64_t n, frames, span;
+  } cases[] = {{1, 0, 1}, {409, 0, 409}, {410, 1, 4096}, {819, 1, 4096}, {820, 2, 4506},
+               {44100, 107, 47556}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(GateFrames(c.n), c.frames) << c.n;
+    EXPECT_EQ(GateSpan(c.n), c.span) << c.n;
+  }
+}
+
+// A call of WavVocoder through its row of the table, as the interpreter
+// makes it.
+unsigned CallVocoder(const Args& args, Result& result) {
+  unsigned index = 0;
+  while (FunctionAt(index).body != Body{fn::WavVocoder}) ++index;
+  return Dispatch(index, args, result);
+}
+
+// Through the function itself: a call whose work memory cannot be obtained
+// is refused with ErrorCode 107 and writes nothing.
+TEST(WavVocoder, RefusesWhenWorkMemoryCannotBeObtained) {
+  int32_t p = 0;
+  ASSERT_EQ(trac::Allocate(5000, &p), 0);
+  trac::Location at;
+  ASSERT_TRUE(trac::Locate(p, &at));
+  for (int i = 0; i < 5000; ++i) at.sample[i] = static_cast<int16_t>(i * 7);
+  const Samples before(at.sample, at.sample + 5000);
+
+  const WorkAllocator normal = SetWorkAllocator([](std::size_t, std::size_t) -> void* { return nullptr; });
+  const std::string ps = std::to_string(p), n = "1000";
+  const Arg texts[] = {{ps.c_str(), ps.size()}, {ps.c_str(), ps.size()}, {n.c_str(), n.size()},
+                       {"0", 1}};
+  const Args args(4, texts);
+  Result result;
+  unsigned code = 0;
+  const std::string printed = test::CaptureStdout([&] { code = CallVocoder(args, result); });
+  SetWorkAllocator(normal);
+  EXPECT_EQ(code, kRefused);
+  EXPECT_FALSE(result.written());
+  EXPECT_EQ(printed,
+            "Ondul: function Wav\n*** name of function not available ***.\n       error in allocmem:\n");
+  EXPECT_EQ(Samples(at.sample, at.sample + 5000), before);
+  trac::Release(p);
+}
+
+// Two calls of the function in a row continue the library's memories: each
+// matches the reference carrying the memories from where they stood, and
+// the second differs from what a fresh load would give.
+TEST(WavVocoder, CallsContinueTheLibrarysMemories) {
+  const int32_t n = 20000;
+  const int64_t span = GateSpan(n);
+  int32_t s = 0, d = 0;
+  ASSERT_EQ(trac::Allocate(static_cast<uint32_t>(span), &s), 0);
+  ASSERT_EQ(trac::Allocate(static_cast<uint32_t>(span), &d), 0);
+  trac::Location src, dst;
+  ASSERT_TRUE(trac::Locate(s, &src));
+  ASSERT_TRUE(trac::Locate(d, &dst));
+  const Samples noise = Noise(static_cast<std::size_t>(span), 21);
+  std::copy(noise.begin(), noise.end(), src.sample);
+
+  const auto carried = std::make_unique<PhaseMemories>(SharedVocoderState().memories);
+  const auto fresh = std::make_unique<PhaseMemories>();
+  const std::string ss = std::to_string(s), ds = std::to_string(d), ns = std::to_string(n);
+  const Arg texts[] = {{ss.c_str(), ss.size()}, {ds.c_str(), ds.size()}, {ns.c_str(), ns.size()},
+                       {"0", 1}};
+  std::size_t apart_from_fresh = 0;
+  for (int call = 0; call < 2; ++call) {
+    std::fill(dst.sample, dst.sample + span, int16_t{0});
+    Result result;
+    ASSERT_EQ(CallVocoder(Args(4, texts), result), kAccepted);
+    EXPECT_STREQ(result.text(), "0.000000");
+    const Samples got(dst.sample, dst.sample + span);
+    Samples reference(static_cast<std::size_t>(span), 0), first_load(reference);
+    GateReference(noise.data(), reference.data(), n, 0.0, *carried);
+    Differences d;
+    d.Add(got, reference);
+    EXPECT_EQ(d.more, 0u);
+    EXPECT_LE(d.one + d.two, got.size() / 200);
+    if (call == 1) {
+      GateReference(noise.data(), first_load.data(), n, 0.0, *fresh);
+      for (std::size_t i = 0; i < got.size(); ++i) apart_from_fresh += got[i] != first_load[i];
+    }
+  }
+  EXPECT_GT(apart_from_fresh, 0u);
+  trac::Release(s);
+  trac::Release(d);
+}
+
+// Two threads calling the function at once take turns on the shared
+// memories: the outcome is that of the two calls one after the other.
+TEST(WavVocoder, CallsFromTwoThreadsTakeTurns) {
+  const int32_t n = 20000;
+  const int64_t span = GateSpan(n);
+  const Samples source = Noise(static_cast<std::size_t>(span), 11);
+  const auto start = std::make_unique<PhaseMemories>(SharedVocoderState().memories);
+  auto run = [&] {
+    int32_t s = 0, d = 0;
+    ASSERT_EQ(trac::Allocate(static_cast<uint32_t>(span), &s), 0);
+    ASSERT_EQ(trac::Allocate(static_cast<uint32_t>(span), &d), 0);
+    trac::Location src;
+    ASSERT_TRUE(trac::Locate(s, &src));
+    std::copy(source.begin(), source.end(), src.sample);
+    const std::string ss = std::to_string(s), ds = std::to_string(d), ns = std::to_string(n);
+    const Arg texts[] = {{ss.c_str(), ss.size()}, {ds.c_str(), ds.size()},
+                         {ns.c_str(), ns.size()}, {"0", 1}};
+    Result result;
+    EXPECT_EQ(CallVocoder(Args(4, texts), result), kAccepted);
+    trac::Release(s);
+    trac::Release(d);
+  };
+  std::thread a(run), b(run);
+  a.join();
+  b.join();
+  const auto serial = std::make_unique<PhaseMemories>(*start);
+  for (int i = 0; i < 2; ++i) {
+    Samples out(source.size(), 0);
+    SpectralGate(source.data(), out.data(), n, 0.0, *serial);
+  }
+  const PhaseMemories& shared = SharedVocoderState().memories;
+  for (std::size_t i = 0; i < kPhaseBins; ++i) {
+    ASSERT_EQ(shared.analysis[kGateChannel][i], serial->analysis[kGateChannel][i]) << i;
+    ASSERT_EQ(shared.synthesis[kGateChannel][i], serial->synthesis[kGateChannel][i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace ondul::spectral
