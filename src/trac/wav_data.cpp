@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -142,9 +146,61 @@ int16_t Decode(const uint8_t* in) {
     return static_cast<int16_t>(LoadLe16(in));
 }
 
+// Stereo 16-bit frames split eight at a time with SSE2 (part of every
+// x86-64 processor), where the compiler's own vectorising of Store is not
+// enabled (-O2) or is slower: each 32-bit frame gives its low half to the
+// left trac and its high half to the right one, sign-extended and packed
+// back exactly. Answers the frames done; Store does the rest one by one.
+template <bool Mix>
+std::size_t SplitStereo16(const uint8_t* in, std::size_t frames, int16_t* left, int16_t* right) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (kSamplesInFileOrder) {
+    for (; i + 8 <= frames; i += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i + 16));
+      __m128i l = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                                  _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+      __m128i r = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+      auto* const l_at = reinterpret_cast<__m128i*>(left + i);
+      auto* const r_at = reinterpret_cast<__m128i*>(right + i);
+      if constexpr (Mix) {  // 16-bit lanes add with wrap-around, as WrapAdd does
+        l = _mm_add_epi16(_mm_loadu_si128(l_at), l);
+        r = _mm_add_epi16(_mm_loadu_si128(r_at), r);
+      }
+      _mm_storeu_si128(l_at, l);
+      _mm_storeu_si128(r_at, r);
+    }
+  }
+#endif
+  static_cast<void>(in), static_cast<void>(left), static_cast<void>(right);
+  return i;
+}
+
+// Stereo frames built from two tracs eight at a time with SSE2, as
+// SplitStereo16 splits them; answers the frames done.
+std::size_t JoinStereo16(const int16_t* left, const int16_t* right, std::size_t frames,
+                         uint16_t* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (kSamplesInFileOrder) {
+    for (; i + 8 <= frames; i += 8) {
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
+      const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(l, r));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+    }
+  }
+#endif
+  static_cast<void>(left), static_cast<void>(right), static_cast<void>(out);
+  return i;
+}
+
 template <int SampleBytes, int Channels, bool Mix>
 void Store(const uint8_t* in, std::size_t frames, int16_t* const* out) {
-  for (std::size_t i = 0; i < frames; ++i)
+  std::size_t i = 0;
+  if constexpr (SampleBytes == 2 && Channels == 2) i = SplitStereo16<Mix>(in, frames, out[0], out[1]);
+  for (; i < frames; ++i)
     for (int c = 0; c < Channels; ++c) {
       const int16_t s = Decode<SampleBytes>(in + (i * Channels + c) * SampleBytes);
       out[c][i] = Mix ? WrapAdd(out[c][i], s) : s;
@@ -226,7 +282,7 @@ DataStatus WriteFrames(std::FILE* file, FromTracs tracs, uint32_t frames) {
   for (uint32_t done = 0; done < frames;) {
     const std::size_t count = std::min(block.frames(), std::size_t{frames - done});
     if (right != nullptr) {
-      for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t i = JoinStereo16(left + done, right + done, count, out); i < count; ++i) {
         out[2 * i] = SampleInFileOrder(left[done + i]);
         out[2 * i + 1] = SampleInFileOrder(right[done + i]);
       }
