@@ -199,7 +199,8 @@ std::size_t JoinStereo16(const int16_t* left, const int16_t* right, std::size_t 
 template <int SampleBytes, int Channels, bool Mix>
 void Store(const uint8_t* in, std::size_t frames, int16_t* const* out) {
   std::size_t i = 0;
-  if constexpr (SampleBytes == 2 && Channels == 2) i = SplitStereo16<Mix>(in, frames, out[0], out[1]);
+  if constexpr (SampleBytes == 2 && Channels == 2)
+    i = SplitStereo16<Mix>(in, frames, out[0], out[1]);
   for (; i < frames; ++i)
     for (int c = 0; c < Channels; ++c) {
       const int16_t s = Decode<SampleBytes>(in + (i * Channels + c) * SampleBytes);

@@ -148,12 +148,13 @@ TEST(ReadFrames, LeavesTheStreamAfterTheFramesRead) {
     const Bytes rest(data.begin() + 1, data.end());
     ReadByteAtATime(rest, 16, frames, want_l.data(), stereo ? want_r.data() : nullptr,
                     Mode::kOverwrite);
-    ASSERT_EQ(ReadFrames(in.file, 16, first, {l.data(), stereo ? r.data() : nullptr},
-                         Mode::kOverwrite), DataStatus::kDone);
+    ASSERT_EQ(
+        ReadFrames(in.file, 16, first, {l.data(), stereo ? r.data() : nullptr}, Mode::kOverwrite),
+        DataStatus::kDone);
     EXPECT_EQ(std::ftell(in.file), long(1 + first * frame));
     ASSERT_EQ(ReadFrames(in.file, 16, frames - first,
-                         {l.data() + first, stereo ? r.data() + first : nullptr},
-                         Mode::kOverwrite), DataStatus::kDone);
+                         {l.data() + first, stereo ? r.data() + first : nullptr}, Mode::kOverwrite),
+              DataStatus::kDone);
     EXPECT_EQ(l, want_l) << (stereo ? "stereo" : "mono");
     EXPECT_EQ(r, want_r) << (stereo ? "stereo" : "mono");
     EXPECT_EQ(std::fgetc(in.file), data[1 + frames * frame]);
