@@ -11,12 +11,16 @@
 #   live in a new directory under TMPDIR; a TMPDIR on tmpfs takes the disk out.
 #
 # Two tables, each measured in rounds that run every command once in turn
-# (interleaved), with medians over the rounds:
+# (interleaved), with medians over the rounds (and, end to end, the
+# fastest round beside them):
 # - end to end: whole processes, regina running bench/wav_copy.rexx against
 #   "sox -D in.wav out.wav" (no dither: a plain copy too) and "cp in.wav
 #   out.wav"; with the page faults and peak memory of each process. The
 #   regina rows include starting the interpreter and the first touch of new
-#   tracs.
+#   tracs; the row "WavLoadFuncs only" is the interpreter's fixed start-up
+#   (regina loading the library and nothing else), which every script pays
+#   and cp does not, and the row below it the copy with that start-up taken
+#   off.
 # - in process: the read and write calls on tracs allocated and touched
 #   before the first round, through the library's own entry points, against
 #   copy_file_range, the copy cp makes, in the same process.
@@ -39,14 +43,19 @@ c++ -O2 -std=c++20 -o "$work/wav_calls" "$here/wav_calls.cpp" -Wl,--no-as-needed
 sox -D -n -r 44100 -c 1 -b 16 "$work/mono.wav" synth 600 whitenoise vol 0.5
 sox -D -n -r 44100 -c 2 -b 16 "$work/stereo.wav" synth 600 whitenoise pinknoise vol 0.5
 
+cat >"$work/load.rexx" <<'REXX'
+call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'
+call WavLoadFuncs
+REXX
 commands=(after)
 [ -n "$before" ] && commands+=(before)
-commands+=(sox cp)
+commands+=(load sox cp)
 run() {  # command layout: one measurement line
   local in=$work/$2.wav out=$work/$1-$2.wav
   case $1 in
     after) LD_LIBRARY_PATH=$after "$work/measure" regina "$here/wav_copy.rexx" "$in" "$out" ;;
     before) LD_LIBRARY_PATH=$before "$work/measure" regina "$here/wav_copy.rexx" "$in" "$out" ;;
+    load) LD_LIBRARY_PATH=$after "$work/measure" regina "$work/load.rexx" ;;
     sox) "$work/measure" sox -D "$in" "$out" ;;
     cp) "$work/measure" cp "$in" "$out" ;;
   esac
@@ -72,8 +81,10 @@ libs=("$after/libondul.so")
 median() {  # the median of the numbers on standard input
   sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
-e2e() {  # command layout field(1 seconds, 2 faults, 3 peak KiB): its median
-  awk -v c="$1" -v l="$2" -v f="$3" '$1 == c && $2 == l { print $(2 + f) }' "$work/e2e.txt" | median
+fastest() { sort -g | head -n 1; }
+e2e() {  # command layout field(1 seconds, 2 faults, 3 peak KiB) [fastest]: its median or least
+  awk -v c="$1" -v l="$2" -v f="$3" '$1 == c && $2 == l { print $(2 + f) }' "$work/e2e.txt" |
+    "${4:-median}"
 }
 calls() {  # row name: median seconds
   awk -v n="$1" '{ s = $1; $1 = ""; sub(/^ /, ""); if ($0 == n) print s }' "$work/calls.txt"
@@ -82,6 +93,7 @@ label() {
   case $1 in
     after) echo "regina wav_copy.rexx, after" ;;
     before) echo "regina wav_copy.rexx, before" ;;
+    load) echo "regina, WavLoadFuncs only (start-up)" ;;
     sox) echo "sox -D in.wav out.wav" ;;
     cp) echo "cp in.wav out.wav" ;;
   esac
@@ -90,15 +102,26 @@ label() {
 echo "10 minutes at 44100 Hz, 16-bit: mono 52.9 MB, stereo 105.8 MB; medians of $rounds interleaved rounds"
 echo "files in $(df --output=fstype "$work" | tail -n 1) ($(dirname "$work"))"
 echo
-printf "%-44s %8s %8s %8s %9s %9s\n" "end to end" "seconds" "/ cp" "/ sox" "faults" "peak MiB"
+printf "%-44s %8s %7s %7s %8s %7s %8s %9s\n" "end to end" "seconds" "/ cp" "/ sox" "fastest" "/ cp" \
+  "faults" "peak MiB"
 for layout in mono stereo; do
   echo "$layout"
   cp_s=$(e2e cp "$layout" 1)
+  cp_f=$(e2e cp "$layout" 1 fastest)
   sox_s=$(e2e sox "$layout" 1)
   for c in "${commands[@]}"; do
-    awk -v op="$(label "$c")" -v s="$(e2e "$c" "$layout" 1)" -v f="$(e2e "$c" "$layout" 2)" \
-        -v m="$(e2e "$c" "$layout" 3)" -v cp="$cp_s" -v sox="$sox_s" 'BEGIN {
-      printf "  %-42s %8.3f %7.2fx %7.2fx %9d %9.1f\n", op, s, s / cp, s / sox, f, m / 1024 }'
+    awk -v op="$(label "$c")" -v s="$(e2e "$c" "$layout" 1)" -v q="$(e2e "$c" "$layout" 1 fastest)" \
+        -v f="$(e2e "$c" "$layout" 2)" -v m="$(e2e "$c" "$layout" 3)" -v cp="$cp_s" -v cpf="$cp_f" \
+        -v sox="$sox_s" 'BEGIN {
+      printf "  %-42s %8.3f %6.2fx %6.2fx %8.3f %6.2fx %8d %9.1f\n", op, s, s / cp, s / sox, q,
+        q / cpf, f, m / 1024 }'
+    if [ "$c" = load ]; then
+      awk -v s="$(e2e after "$layout" 1)" -v l="$(e2e load "$layout" 1)" \
+          -v q="$(e2e after "$layout" 1 fastest)" -v lq="$(e2e load "$layout" 1 fastest)" \
+          -v cp="$cp_s" -v cpf="$cp_f" -v sox="$sox_s" 'BEGIN {
+        printf "  %-42s %8.3f %6.2fx %6.2fx %8.3f %6.2fx\n", "after, less the start-up", s - l,
+          (s - l) / cp, (s - l) / sox, q - lq, (q - lq) / cpf }'
+    fi
   done
 done
 echo
@@ -121,3 +144,8 @@ for layout in mono stereo; do
 done
 echo
 echo "targets: a read + write copy within 1.3x of cp (mono) and 1.5x (stereo), end to end and in process"
+echo "fastest: the least of the rounds, against cp's least"
+if [ -e /sys/module/page_reporting ]; then
+  echo "note: this kernel reports free 2 MiB blocks to its hypervisor (free page reporting): the new"
+  echo "tracs' first touch then costs faults in the host that no guest counter shows, and varies"
+fi

@@ -25,7 +25,7 @@ struct FromTracs {
 enum class DataStatus {
   kDone,
   kBadResolution,  // a read of data that is neither 8 nor 16 bits
-  kStreamFailed,   // a read or write of the stream failed (its error flag is set)
+  kStreamFailed,   // a read or write of the stream or of its file descriptor failed
 };
 
 // Data that is not moved straight between file and trac goes through one
@@ -46,15 +46,20 @@ inline constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 // once a first byte exists (no data, no complaint). A failed read answers
 // kStreamFailed, with the frames before it stored.
 //
-// The result is the same as reading the stream one byte at a time. 16-bit
-// mono data read over a trac on a little-endian host goes straight from the
-// stream into the trac; every other layout goes through one block.
+// The result is the same as reading the stream one byte at a time, and the
+// stream is left after the last byte read. The data is read from the
+// stream's file descriptor when it has one that can be positioned (a
+// regular file), from the stream otherwise. 16-bit mono data read over a
+// trac on a little-endian host goes straight from the file into the trac;
+// every other layout goes through one block.
 DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode);
 
 // Writes `frames` frames of 16-bit samples, low byte first: sample i of the
 // left trac, then (for stereo) sample i of the right one. A failed write ends
-// the writing with kStreamFailed. The data goes through one block, mono
-// included (see WriteFrames for why).
+// the writing with kStreamFailed. What the stream holds already (the
+// header) is written out first; the data then goes to the stream's file
+// descriptor when it has one. On a little-endian host mono data goes
+// straight from the trac; stereo goes through one block.
 DataStatus WriteFrames(std::FILE* file, FromTracs tracs, uint32_t frames);
 
 }  // namespace ondul::wav

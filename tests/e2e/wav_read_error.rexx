@@ -21,7 +21,7 @@ say 'write' WavWriteMono(dir'/mono.wav', l, 100000) WavWriteStereo(dir'/stereo.w
 call run 'WavReadMono', 'mono.wav', 0
 call run 'WavReadMono', 'mono.wav', 2
 call run 'WavReadMono', 'mono.wav', 1
-call run 'WavReadStereo', 'stereo.wav', 3
+call run 'WavReadStereo', 'stereo.wav', 2
 call run 'WavReadMono', 'stereo.wav', 2, 'MIX'
 call run 'WavQueryFile', 'mono.wav', 1
 exit

@@ -133,6 +133,34 @@ TEST(ReadFrames, BlocksGiveWhatSingleBytesGive) {
   }
 }
 
+TEST(ReadFrames, LeavesTheStreamAfterTheFramesRead) {
+  // Read from the middle of a buffered stream, in two parts: the second part
+  // goes on where the first ended, and so does the stream itself.
+  Bytes data(kBlockBytes + 999);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + i / 509);
+  Stream in(data);
+  for (bool stereo : {false, true}) {
+    const std::size_t frame = stereo ? 4 : 2, first = 3 + kBlockBytes / 8;
+    const uint32_t frames = static_cast<uint32_t>((data.size() - 2) / frame);  // a byte left
+    std::rewind(in.file);
+    ASSERT_EQ(std::fgetc(in.file), data[0]);
+    Samples l(frames + 1), r(frames + 1), want_l(frames + 1), want_r(frames + 1);
+    const Bytes rest(data.begin() + 1, data.end());
+    ReadByteAtATime(rest, 16, frames, want_l.data(), stereo ? want_r.data() : nullptr,
+                    Mode::kOverwrite);
+    ASSERT_EQ(
+        ReadFrames(in.file, 16, first, {l.data(), stereo ? r.data() : nullptr}, Mode::kOverwrite),
+        DataStatus::kDone);
+    EXPECT_EQ(std::ftell(in.file), long(1 + first * frame));
+    ASSERT_EQ(ReadFrames(in.file, 16, frames - first,
+                         {l.data() + first, stereo ? r.data() + first : nullptr}, Mode::kOverwrite),
+              DataStatus::kDone);
+    EXPECT_EQ(l, want_l) << (stereo ? "stereo" : "mono");
+    EXPECT_EQ(r, want_r) << (stereo ? "stereo" : "mono");
+    EXPECT_EQ(std::fgetc(in.file), data[1 + frames * frame]);
+  }
+}
+
 std::vector<uint8_t> Contents(std::FILE* file) {
   std::vector<uint8_t> bytes;
   std::rewind(file);
@@ -149,10 +177,12 @@ TEST(WriteFrames, InterleavesLowByteFirstAcrossBlocks) {
     right[i] = static_cast<int16_t>(-static_cast<int32_t>(i) * 104729);
   }
   for (bool stereo : {true, false}) {
+    // Bytes still in the stream's buffer (the header) come first.
     std::FILE* file = std::tmpfile();
+    std::fputs("RIFF", file);
     EXPECT_EQ(WriteFrames(file, {left.data(), stereo ? right.data() : nullptr}, n),
               DataStatus::kDone);
-    std::vector<uint8_t> want;
+    std::vector<uint8_t> want = {'R', 'I', 'F', 'F'};
     auto put = [&](int16_t s) {
       want.push_back(static_cast<uint8_t>(s & 0xFF));
       want.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
