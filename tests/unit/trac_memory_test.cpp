@@ -37,9 +37,14 @@ TEST(ParseCount, AcceptsOneToNineDigitsOnly) {
   }
 }
 
-// Each test drops what it allocates, so the space starts empty.
+// Each test drops what it allocates, so the space starts empty; the drops
+// that tests of other functions leave kept back are forgotten first.
 class TracMemory : public testing::Test {
  protected:
+  void SetUp() override {
+    trac::ForgetDrops();
+    ASSERT_EQ(trac::LiveCount(), 0u);
+  }
   void TearDown() override {
     for (int32_t p : live_) trac::Release(p);
     trac::ForgetDrops();
