@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "rexx/functions.h"
@@ -32,28 +33,46 @@ constexpr unsigned kBadChannels = Number(ErrorCode::kInvalidChannelChoice);
 
 // The decoders under libsndfile may print notes on the standard error
 // stream (mpg123 does, on a damaged MP3 frame); the family prints nothing
-// there. For the time of one call the stream goes to /dev/null. Calls run
-// one at a time, on the interpreter's thread.
+// there. While any sound-file call runs, the stream goes to /dev/null. The
+// stream is the process's: calls on several interpreter threads share one
+// redirection, made by the first to start and undone by the last to end, so
+// that no call ever restores another's /dev/null as the stream.
 class QuietStderr {
  public:
   QuietStderr() {
+    const std::lock_guard<std::mutex> hold(Lock());
+    if (Callers()++ > 0) return;
     std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
+    Saved() = ::dup(STDERR_FILENO);
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (Saved() >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
     if (null >= 0) ::close(null);
   }
   ~QuietStderr() {
+    const std::lock_guard<std::mutex> hold(Lock());
+    if (--Callers() > 0) return;
     std::fflush(stderr);
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
+    if (Saved() < 0) return;
+    ::dup2(Saved(), STDERR_FILENO);
+    ::close(Saved());
+    Saved() = -1;
   }
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
 
  private:
-  int saved_ = -1;
+  static std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static unsigned& Callers() {
+    static unsigned callers = 0;
+    return callers;
+  }
+  static int& Saved() {
+    static int saved = -1;
+    return saved;
+  }
 };
 
 struct SndfileCloser {

@@ -12,8 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "rexx/functions.h"
@@ -423,6 +425,37 @@ TEST_F(AudioSox, ExportRefusesBeforeTouchingTheFile) {
   EXPECT_EQ(a.printed, "Ondul: function WavExport.\n       error open audio file:\n       " +
                            Path("no/such/dir.wav") +
                            ": System error : No such file or directory.\n");
+}
+
+}  // namespace
+}  // namespace ondul
+
+namespace ondul {
+namespace {
+
+// The standard error stream is quieted while sound-file calls run; calls on
+// two threads at once must leave it what it was, whatever their order.
+TEST(QuietStandardError, CallsOnTwoThreadsGiveTheStreamBack) {
+  struct stat before {};
+  ASSERT_EQ(::fstat(STDERR_FILENO, &before), 0);
+  test::CaptureStdout([] {
+    auto queries = [] {
+      unsigned index = 0;
+      while (FunctionAt(index).body != Body{fn::WavQueryAudio}) ++index;
+      const Arg name{"no such file.flac", 17};
+      for (int i = 0; i < 200; ++i) {
+        Result result;
+        Dispatch(index, Args(1, &name), result);
+      }
+    };
+    std::thread a(queries), b(queries);
+    a.join();
+    b.join();
+  });
+  struct stat after {};
+  ASSERT_EQ(::fstat(STDERR_FILENO, &after), 0);
+  EXPECT_EQ(after.st_dev, before.st_dev);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 }  // namespace
