@@ -1,7 +1,9 @@
 #include "fx/level.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "trac/avx2.h"
 #include "trac/sample.h"
 
 namespace ondul::fx {
@@ -16,22 +18,33 @@ int64_t TruncToInt64(double x) {
 
 int Sign(int16_t x) { return (x > 0) - (x < 0); }
 
+Means FromSums(int64_t sum, int64_t magnitude, std::size_t n) {
+  const double count = static_cast<double>(n);
+  return {(static_cast<double>(sum) / count) / kFullScale,
+          (static_cast<double>(magnitude) / count) / kFullScale};
+}
+
+// The gain of a half-wave of the given level, as defined.
+double Gain(double k, double level) { return std::pow(k, std::log(level)) / level; }
+
+void Scale(int16_t* x, std::size_t n, double gain) {
+  for (std::size_t i = 0; i < n; ++i) x[i] = WrapToSample(TruncToInt64(gain * x[i]));
+}
+
 }  // namespace
 
-Means MeasureMeans(std::span<const int16_t> span) {
+Means MeasureMeansPlain(std::span<const int16_t> span) {
   // Whole sums of at most 2^31 samples of at most 2^15 stay below 2^53, so
-  // integer sums equal the double sums exactly, and vectorise.
+  // integer sums equal the double sums exactly.
   int64_t sum = 0, magnitude = 0;
   for (const int16_t x : span) {
     sum += x;
     magnitude += x < 0 ? -int32_t{x} : int32_t{x};
   }
-  const double n = static_cast<double>(span.size());
-  return {(static_cast<double>(sum) / n) / kFullScale,
-          (static_cast<double>(magnitude) / n) / kFullScale};
+  return FromSums(sum, magnitude, span.size());
 }
 
-void ShiftSamples(std::span<int16_t> span, int32_t offset) {
+void ShiftSamplesPlain(std::span<int16_t> span, int32_t offset) {
   const int16_t step = WrapToSample(offset);
   for (int16_t& x : span) x = WrapAdd(x, step);
 }
@@ -40,7 +53,7 @@ int32_t OffsetToTarget(double mean, double target) {
   return TruncToInt32((target - mean) * kFullScale);
 }
 
-void ApplyDynamics(std::span<int16_t> span, double d) {
+void ApplyDynamicsPlain(std::span<int16_t> span, double d) {
   const double k = std::exp(1.0) * d;
   std::size_t i = 0;
   while (i < span.size()) {
@@ -54,9 +67,157 @@ void ApplyDynamics(std::span<int16_t> span, double d) {
     while (end < span.size() && Sign(span[end]) == sign) sum += span[end++];
     const double count = static_cast<double>(end - i);
     const double level = (sum / count) / (sign > 0 ? kFullScale : -kFullScale);
-    const double gain = std::pow(k, std::log(level)) / level;
-    for (; i < end; ++i) span[i] = WrapToSample(TruncToInt64(gain * span[i]));
+    Scale(span.data() + i, end - i, Gain(k, level));
+    i = end;
   }
+}
+
+#if defined(ONDUL_HAS_AVX2)
+namespace {
+
+ONDUL_AVX2 int64_t SumLanes(__m256i v) {
+  alignas(32) int32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+  int64_t sum = 0;
+  for (const int32_t lane : lanes) sum += lane;
+  return sum;
+}
+
+// Whole sums, sixteen samples at a time: pairs summed into 32-bit lanes,
+// which 2^14 vectors cannot overflow (2^14 * 2 * 2^15 = 2^30), then carried
+// into 64 bits. |x| is (x ^ s) - s with s = x >> 15, -32768 included.
+ONDUL_AVX2 Means MeasureMeansAvx2(std::span<const int16_t> span) {
+  const int16_t* x = span.data();
+  const std::size_t n = span.size();
+  const __m256i ones = _mm256_set1_epi16(1);
+  int64_t sum = 0, magnitude = 0;
+  std::size_t i = 0;
+  while (n - i >= 16) {
+    const std::size_t block_end = i + 16 * std::min<std::size_t>((n - i) / 16, 1 << 14);
+    __m256i s = _mm256_setzero_si256(), m = _mm256_setzero_si256();
+    for (; i < block_end; i += 16) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+      const __m256i negative = _mm256_srai_epi16(v, 15);
+      s = _mm256_add_epi32(s, _mm256_madd_epi16(v, ones));
+      m = _mm256_add_epi32(m, _mm256_madd_epi16(_mm256_xor_si256(v, negative), ones));
+      m = _mm256_sub_epi32(m, _mm256_madd_epi16(negative, ones));
+    }
+    sum += SumLanes(s);
+    magnitude += SumLanes(m);
+  }
+  for (; i < n; ++i) {
+    sum += x[i];
+    magnitude += x[i] < 0 ? -int32_t{x[i]} : int32_t{x[i]};
+  }
+  return FromSums(sum, magnitude, n);
+}
+
+ONDUL_AVX2 void ShiftSamplesAvx2(std::span<int16_t> span, int32_t offset) {
+  const int16_t step = WrapToSample(offset);
+  const __m256i steps = _mm256_set1_epi16(step);
+  int16_t* x = span.data();
+  const std::size_t n = span.size();
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i* p = reinterpret_cast<__m256i*>(x + i);
+    _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), steps));
+  }
+  for (; i < n; ++i) x[i] = WrapAdd(x[i], step);
+}
+
+struct HalfWave {
+  std::size_t start, end;
+  double level;
+};
+
+// Scales one half-wave by the gain that the vector functions gave, four
+// samples at a time, as long as each product truncates as it would with the
+// exact gain; from the first that might not, with the exact gain.
+ONDUL_AVX2 void ScaleHalfWave(int16_t* x, const HalfWave& wave, double gain, double k) {
+  std::size_t i = wave.start;
+  const __m256d g = _mm256_set1_pd(gain);
+  for (; i + 4 <= wave.end; i += 4) {
+    const __m256d p = _mm256_mul_pd(g, LoadSamples4(x + i));
+    const __m256d t = _mm256_round_pd(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    if (_mm256_movemask_pd(TruncatesAlike(p, t)) != 0xF) break;
+    const __m128i whole = _mm256_cvttpd_epi32(t);
+    const __m128i mask = _mm_set1_epi32(0xFFFF);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(x + i),
+                     _mm_packus_epi32(_mm_and_si128(whole, mask), _mm_setzero_si128()));
+  }
+  for (; i < wave.end; ++i) {
+    const double p = gain * x[i];
+    if (!TruncatesAlike(p)) break;
+    x[i] = WrapToSample(static_cast<int32_t>(p));
+  }
+  if (i < wave.end) Scale(x + i, wave.end - i, Gain(k, wave.level));
+}
+
+// The half-waves are measured a batch at a time, their gains computed four
+// at a time by the vector log and pow, and then scaled. Sums are whole
+// numbers below 2^53: summed as integers they equal the double sums.
+ONDUL_AVX2 void ApplyDynamicsAvx2(std::span<int16_t> span, double d) {
+  constexpr std::size_t kBatch = 256;
+  const double k = std::exp(1.0) * d;
+  int16_t* x = span.data();
+  const std::size_t n = span.size();
+  HalfWave waves[kBatch];
+  alignas(32) double gains[kBatch];
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t count = 0;
+    for (; count < kBatch && i < n;) {
+      if (x[i] == 0) {
+        ++i;
+        continue;
+      }
+      const bool positive = x[i] > 0;
+      std::size_t end = i;
+      int64_t sum = 0;
+      if (positive) {
+        for (; end < n && x[end] > 0; ++end) sum += x[end];
+      } else {
+        for (; end < n && x[end] < 0; ++end) sum += x[end];
+      }
+      const double level = (static_cast<double>(sum) / static_cast<double>(end - i)) /
+                           (positive ? kFullScale : -kFullScale);
+      waves[count++] = {i, end, level};
+      i = end;
+    }
+    for (std::size_t w = 0; w < count; w += 4) {
+      alignas(32) double levels[4];
+      for (std::size_t j = 0; j < 4; ++j) levels[j] = w + j < count ? waves[w + j].level : 1.0;
+      const __m256d level = _mm256_load_pd(levels);
+      const __m256d gain =
+          _mm256_div_pd(_ZGVdN4vv_pow(_mm256_set1_pd(k), _ZGVdN4v_log(level)), level);
+      _mm256_store_pd(gains + w, gain);
+    }
+    for (std::size_t w = 0; w < count; ++w) ScaleHalfWave(x, waves[w], gains[w], k);
+  }
+}
+
+}  // namespace
+#endif
+
+Means MeasureMeans(std::span<const int16_t> span) {
+#if defined(ONDUL_HAS_AVX2)
+  if (HasAvx2()) return MeasureMeansAvx2(span);
+#endif
+  return MeasureMeansPlain(span);
+}
+
+void ShiftSamples(std::span<int16_t> span, int32_t offset) {
+#if defined(ONDUL_HAS_AVX2)
+  if (HasAvx2()) return ShiftSamplesAvx2(span, offset);
+#endif
+  ShiftSamplesPlain(span, offset);
+}
+
+void ApplyDynamics(std::span<int16_t> span, double d) {
+#if defined(ONDUL_HAS_AVX2)
+  if (HasAvx2()) return ApplyDynamicsAvx2(span, d);
+#endif
+  ApplyDynamicsPlain(span, d);
 }
 
 }  // namespace ondul::fx
