@@ -139,7 +139,8 @@ ONDUL_AVX2 void ScaleHalfWave(int16_t* x, const HalfWave& wave, double gain, dou
   for (; i + 4 <= wave.end; i += 4) {
     const __m256d p = _mm256_mul_pd(g, LoadSamples4(x + i));
     const __m256d t = _mm256_round_pd(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    if (_mm256_movemask_pd(TruncatesAlike(p, t)) != 0xF) break;
+    const __m256d size = _mm256_and_pd(p, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
+    if (_mm256_movemask_pd(TruncatesAlike(p, t, size)) != 0xF) break;
     const __m128i whole = _mm256_cvttpd_epi32(t);
     const __m128i mask = _mm_set1_epi32(0xFFFF);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(x + i),

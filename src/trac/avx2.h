@@ -64,21 +64,21 @@ ONDUL_AVX2 __m256d _ZGVdN4vv_pow(__m256d x, __m256d y);
 }
 
 // Lanes where truncating p toward zero, t, gives the same as truncating any
-// value within a relative 2^-36 of p, and |p| < 2^31: there an exact result
-// and one from the vector functions above truncate alike. p - t is exact.
-ONDUL_AVX2 inline __m256d TruncatesAlike(__m256d p, __m256d t) {
+// value within size * 2^-36 of p, and |p| < 2^31: there an exact result and
+// one from the vector functions above truncate alike, their errors being
+// some 2^-50 of the size of the computation. p - t is exact.
+ONDUL_AVX2 inline __m256d TruncatesAlike(__m256d p, __m256d t, __m256d size) {
   const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  const __m256d size = _mm256_and_pd(p, magnitude);
   const __m256d margin = _mm256_mul_pd(size, _mm256_set1_pd(0x1p-36));
   const __m256d fraction = _mm256_and_pd(_mm256_sub_pd(p, t), magnitude);
   const __m256d clear = _mm256_and_pd(_mm256_cmp_pd(fraction, margin, _CMP_GE_OQ),
                                       _mm256_cmp_pd(_mm256_add_pd(fraction, margin), _mm256_set1_pd(1.0), _CMP_LT_OQ));
-  return _mm256_and_pd(clear, _mm256_cmp_pd(size, _mm256_set1_pd(0x1p31), _CMP_LT_OQ));
+  return _mm256_and_pd(clear, _mm256_cmp_pd(_mm256_and_pd(p, magnitude), _mm256_set1_pd(0x1p31), _CMP_LT_OQ));
 }
 
 #endif
 
-// The same test for one value.
+// The same test for one value, whose error is relative to itself.
 inline bool TruncatesAlike(double p) {
   const double size = p < 0 ? -p : p;
   if (!(size < 0x1p31)) return false;
