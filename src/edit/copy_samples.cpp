@@ -155,7 +155,8 @@ ONDUL_AVX2 inline __m256d Cells(__m256d g, __m256d s, __m256d d, __m256d e, __m2
   return _mm256_xor_pd(term, _mm256_set1_pd(-0.0));
 }
 
-// count samples of separate runs whose gains are g + j*r, four at a time.
+// count samples whose gains are g + j*r, four at a time, eight read before
+// eight are stored.
 // LIN sums within 32 bits (|x| <= 10 * 32768) truncate as the plain cells
 // do. A LOG sum is checked against the error of the vector exp, relative to
 // the larger of its term and itself; where it might truncate otherwise,
@@ -216,7 +217,9 @@ void TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings& s
   }
   GainCell<kEnvelope, kType, false> cell{settings.initial, step, e, nullptr};
 #if defined(ONDUL_HAS_AVX2)
-  if (vector && Disjoint(s, d, n)) {
+  // Eight samples are read before their results are stored: the same as one
+  // at a time unless the destination starts above the source, inside it.
+  if (vector && (Disjoint(s, d, n) || Address(d) <= Address(s))) {
     std::size_t i = 0;
     const std::size_t size = static_cast<std::size_t>(n);
     while (i < size) {

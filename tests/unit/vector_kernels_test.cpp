@@ -146,7 +146,7 @@ TEST(VectorKernels, EnvelopesEqualPlain) {
   Tally tally{"WavCopyTrac LIN and LOG"};
   const double ends[][2] = {{1, 0}, {0, 1}, {-9, 9}, {9, -9}, {0.5, 0.5}, {0.25, 0.75},
                             {1, 0.999}, {-0.3, 2.7}, {2, 2}, {0, 0}};
-  for (const std::size_t n : {7ul, 100ul, 4099ul, 100003ul, 1000000ul})
+  for (const std::size_t n : {40ul, 100ul, 4099ul, 100003ul, 1000000ul})
     for (const auto& end : ends)
       for (const Envelope envelope : {Envelope::kLin, Envelope::kLog})
         for (const CopyType type :
@@ -160,6 +160,17 @@ TEST(VectorKernels, EnvelopesEqualPlain) {
           edit::CopySamplesPlain(source.data(), plain.data(), count, settings);
           tally.Add(fast, plain);
           ASSERT_EQ(fast, plain) << "n " << n << " from " << end[0] << " to " << end[1];
+          // In place, and with the destination some samples below or above
+          // the source within one trac.
+          for (const std::ptrdiff_t shift : {0, -1, -5, -8, -13, 1, 3, 8}) {
+            if (n > 4099) break;
+            Samples one = source, other = source;
+            const std::size_t from = 16, to = from + shift, count2 = n - 32;
+            edit::CopySamples(one.data() + from, one.data() + to, static_cast<int32_t>(count2), settings);
+            edit::CopySamplesPlain(other.data() + from, other.data() + to, static_cast<int32_t>(count2), settings);
+            tally.Add(one, other);
+            ASSERT_EQ(one, other) << "n " << n << " shift " << shift;
+          }
         }
   EXPECT_EQ(tally.differing, 0u);
 }
