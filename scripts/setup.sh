@@ -3,7 +3,7 @@
 # with apt-get, and only what is missing.
 set -eu
 packages=(g++ cmake make regina-rexx libregina3-dev sox libgtest-dev
-          libbenchmark-dev clang libclang-rt-14-dev diffutils jq gawk)
+          libbenchmark-dev clang libclang-rt-14-dev diffutils jq gawk time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
