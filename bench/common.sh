@@ -27,6 +27,19 @@ job() {
   echo "$label $((end - start)) $((minor + major)) $peak" >>"$work/runs"
 }
 
+# The builds to measure in one round, after and before (when there is a
+# baseline), in turn first: AFTER_DIR [BEFORE_DIR] ROUND. Prints "name dir" lines.
+builds() {
+  local after=$1 before=$2 round=$3
+  if [ -z "$before" ]; then
+    echo "after $after"
+  elif [ $((round % 2)) = 1 ]; then
+    printf 'after %s\nbefore %s\n' "$after" "$before"
+  else
+    printf 'before %s\nafter %s\n' "$before" "$after"
+  fi
+}
+
 # kernels LABEL BINARY [ENV=VALUE...]: one run of a Google Benchmark binary;
 # appends "LABEL:BM_NAME nanoseconds-per-iteration" for each benchmark.
 kernels() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The editors and generators against SoX on 10 minutes of 44100 Hz mono
 # audio (26,460,000 samples), end to end and kernel against kernel, before
-# and after, measured in interleaved rounds (medians of five).
+# and after, measured in interleaved rounds (medians of five; after and before
+# take turns to go first).
 # usage: bench/edit.sh BUILD_DIR [BASELINE_BUILD_DIR]   (Release, -DONDUL_BENCH=ON)
 # End to end: bench/job.rexx under regina (read the WAV, edit, write a WAV)
 # against the sox -D command doing the same job on the same file (-D: no
@@ -48,16 +49,16 @@ for round in $(seq "$rounds"); do
   for r in "${rows[@]}"; do
     IFS='|' read -r id op second soxargs <<<"$r"
     [ "$second" = - ] && second=
-    job "e2e:after:$id" ondul "$after" "$op" "$a" "$out" $second
-    [ -n "$before" ] && job "e2e:before:$id" ondul "$before" "$op" "$a" "$out" $second
+    while read -r which dir; do
+      job "e2e:$which:$id" ondul "$dir" "$op" "$a" "$out" $second
+    done < <(builds "$after" "$before" "$round")
     # shellcheck disable=SC2086  # the SoX arguments are words
     [ "$soxargs" != - ] && job "e2e:sox:$id" sox -D $soxargs
   done
   job "sox:copy" sox -D "$a" "$out"
   job "sox:read" sox -D "$b" -n
   job "sox:silence" sox -D "${silence[@]}" trim 0 600
-  kernels after "$after/bench/edit_bench"
-  [ -n "$before" ] && kernels before "$before/bench/edit_bench"
+  while read -r which dir; do kernels "$which" "$dir/bench/edit_bench"; done < <(builds "$after" "$before" "$round")
 done
 
 copy=$(median after:BM_Memcpy) set0=$(median after:BM_Memset)

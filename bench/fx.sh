@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The filters, effects and dynamics against SoX on 10 minutes of 44100 Hz
 # mono audio (26,460,000 samples), end to end and kernel against kernel,
-# before and after, measured in interleaved rounds (medians of five); then
+# before and after, measured in interleaved rounds (medians of five; after
+# and before take turns to go first); then
 # WavReverb with 256 taps against the machine's peak of multiply-adds.
 # usage: bench/fx.sh BUILD_DIR [BASELINE_BUILD_DIR]   (Release, -DONDUL_BENCH=ON)
 # End to end: bench/job.rexx under regina (read the WAV, filter, write a
@@ -45,15 +46,17 @@ for round in $(seq "$rounds"); do
   for r in "${rows[@]}"; do
     IFS='|' read -r id op second soxargs <<<"$r"
     [ "$second" = - ] && second=
-    job "e2e:after:$id" ondul "$after" "$op" "$a" "$out" $second
-    [ -n "$before" ] && job "e2e:before:$id" ondul "$before" "$op" "$a" "$out" $second
+    while read -r which dir; do
+      job "e2e:$which:$id" ondul "$dir" "$op" "$a" "$out" $second
+    done < <(builds "$after" "$before" "$round")
     # shellcheck disable=SC2086  # the SoX arguments are words
     [ "$soxargs" != - ] && job "e2e:sox:$id" sox -D $soxargs
   done
   job "sox:copy" sox -D "$a" "$out"
   job "sox:read" sox -D "$b" -n
-  kernels after "$after/bench/fx_bench" "ONDUL_FX_BENCH_INPUT=$work/a.raw"
-  [ -n "$before" ] && kernels before "$before/bench/fx_bench" "ONDUL_FX_BENCH_INPUT=$work/a.raw"
+  while read -r which dir; do
+    kernels "$which" "$dir/bench/fx_bench" "ONDUL_FX_BENCH_INPUT=$work/a.raw"
+  done < <(builds "$after" "$before" "$round")
 done
 
 header

@@ -44,17 +44,14 @@ struct Tally {
     compared += plain.size();
     for (std::size_t i = 0; i < plain.size(); ++i) differing += fast[i] != plain[i];
   }
-  ~Tally() { std::printf("[ tally    ] %s: %zu samples compared, %zu differ\n", kernel, compared, differing); }
+  ~Tally() {
+    std::printf("[ tally    ] %s: %zu samples compared, %zu differ%s\n", kernel, compared, differing,
+                HasAvx2() ? "" : " (no AVX2 here: plain against plain)");
+  }
 };
 
 constexpr std::size_t kLengths[] = {1, 3, 7, 8, 9, 15, 16, 17, 20, 33, 1000, 4099, 100003};
 constexpr int kPeaks[] = {1, 100, 3000, 32767};
-
-TEST(VectorKernels, RunOnThisMachine) {
-#if defined(ONDUL_HAS_AVX2)
-  if (!HasAvx2()) GTEST_SKIP() << "no AVX2 here: only the plain kernels run";
-#endif
-}
 
 TEST(VectorKernels, LowPassEqualsPlain) {
   std::mt19937 rng(21);
