@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "edit/copy_samples.h"
+#include "fx/echo.h"
 #include "fx/filters.h"
 #include "fx/level.h"
 #include "fx/product.h"
@@ -66,6 +67,25 @@ TEST(VectorKernels, LowPassEqualsPlain) {
           fx::FilterLowPlain(plain, limit, a);
           tally.Add(fast, plain);
           ASSERT_EQ(fast, plain) << "n " << n << " limit " << limit << " a " << a;
+        }
+    }
+  EXPECT_EQ(tally.differing, 0u);
+}
+
+TEST(VectorKernels, EchoEqualsPlain) {
+  std::mt19937 rng(26);
+  Tally tally{"WavEco"};
+  for (const std::size_t n : kLengths)
+    for (const int peak : {100, 32767}) {
+      const Samples x = Audio(n, peak, rng);
+      for (const std::size_t delay : {1ul, 7ul, 8ul, 9ul, 333ul, n})
+        for (const double a : {0.5, -1.0, 9.0, -9.0, double{-2.7f}}) {
+          if (delay > n) continue;
+          Samples fast = x, plain = x;
+          fx::ApplyEcho(fast, delay, a);
+          fx::ApplyEchoPlain(plain, delay, a);
+          tally.Add(fast, plain);
+          ASSERT_EQ(fast, plain) << "n " << n << " delay " << delay << " a " << a;
         }
     }
   EXPECT_EQ(tally.differing, 0u);
