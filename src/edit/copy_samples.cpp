@@ -142,12 +142,12 @@ UniformRun UniformSteps(double g, double step, std::size_t limit) {
 }
 
 // Four cells of the table, computed as the plain cell computes each (no
-// fused multiply-add); LOG with the vector exp.
+// fused multiply-add); LOG with exp_g, close to exp(g).
 template <Envelope kEnvelope, CopyType kType>
-ONDUL_AVX2 inline __m256d Cells(__m256d g, __m256d s, __m256d d, __m256d e, __m256d* term_out) {
+ONDUL_AVX2 inline __m256d Cells(__m256d g, __m256d exp_g, __m256d s, __m256d d, __m256d e,
+                                __m256d* term_out) {
   __m256d term = _mm256_mul_pd(g, s);
-  if constexpr (kEnvelope == Envelope::kLog)
-    term = _mm256_div_pd(_mm256_mul_pd(term, _ZGVdN4v_exp(g)), e);
+  if constexpr (kEnvelope == Envelope::kLog) term = _mm256_div_pd(_mm256_mul_pd(term, exp_g), e);
   *term_out = term;
   if constexpr (kType == CopyType::kNoMix) return term;
   if constexpr (kType == CopyType::kMix) return _mm256_add_pd(d, term);
@@ -158,22 +158,29 @@ ONDUL_AVX2 inline __m256d Cells(__m256d g, __m256d s, __m256d d, __m256d e, __m2
 // count samples whose gains are g + j*r, four at a time, eight read before
 // eight are stored.
 // LIN sums within 32 bits (|x| <= 10 * 32768) truncate as the plain cells
-// do. A LOG sum is checked against the error of the vector exp, relative to
-// the larger of its term and itself; where it might truncate otherwise,
-// that sample is computed by the plain cell.
+// do. LOG takes exp of the gains from the vector exp every 256 samples, and
+// between those multiplies it by exp(4r), as the gains step by 4r: some
+// hundred units in the last place at most, 2^-46. Each sum is checked
+// against that error, relative to the larger of its term and itself; where
+// it might truncate otherwise, that sample is computed by the plain cell.
 template <Envelope kEnvelope, CopyType kType>
 ONDUL_AVX2 void UniformTransfer(const int16_t* s, int16_t* d, std::size_t count, double g,
                                 double r, double e) {
+  constexpr std::size_t kExactEvery = 256;  // samples; a multiple of 8
   const __m256d step4 = _mm256_set1_pd(4 * r), ev = _mm256_set1_pd(e);
+  const __m256d exp_step4 = _mm256_set1_pd(kEnvelope == Envelope::kLog ? std::exp(4 * r) : 1.0);
   const double g1 = g + r;
-  __m256d gains = _mm256_setr_pd(g, g1, g + 2 * r, g1 + 2 * r);
+  __m256d gains = _mm256_setr_pd(g, g1, g + 2 * r, g1 + 2 * r), exps = gains;
   std::size_t i = 0;
   for (; i + 8 <= count; i += 8) {
+    if constexpr (kEnvelope == Envelope::kLog)
+      if (i % kExactEvery == 0) exps = _ZGVdN4v_exp(gains);
     __m128i whole[2];
     for (int h = 0; h < 2; ++h) {
       const std::size_t j = i + 4 * h;
       __m256d term;
-      const __m256d x = Cells<kEnvelope, kType>(gains, LoadSamples4(s + j), LoadSamples4(d + j), ev, &term);
+      const __m256d x =
+          Cells<kEnvelope, kType>(gains, exps, LoadSamples4(s + j), LoadSamples4(d + j), ev, &term);
       const __m256d t = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
       whole[h] = _mm256_cvttpd_epi32(t);
       if constexpr (kEnvelope == Envelope::kLog) {
@@ -192,6 +199,7 @@ ONDUL_AVX2 void UniformTransfer(const int16_t* s, int16_t* d, std::size_t count,
         }
       }
       gains = _mm256_add_pd(gains, step4);
+      if constexpr (kEnvelope == Envelope::kLog) exps = _mm256_mul_pd(exps, exp_step4);
     }
     StoreLow16(d + i, whole[0], whole[1]);
   }
