@@ -154,46 +154,118 @@ ONDUL_AVX2 void ScaleHalfWave(int16_t* x, const HalfWave& wave, double gain, dou
   if (i < wave.end) Scale(x + i, wave.end - i, Gain(k, wave.level));
 }
 
-// The half-waves are measured a batch at a time, their gains computed four
-// at a time by the vector log and pow, and then scaled. Sums are whole
-// numbers below 2^53: summed as integers they equal the double sums.
+// Gains of four levels, k^(ln L) / L, from the vector log and exp as
+// e^(ln L * ln k) / L: the rounding of the product adds some 2^-48 of the
+// result (|ln L * ln k| < 38) to the errors of the functions, far inside the
+// margin that every product is checked against.
+ONDUL_AVX2 inline __m256d VectorGains(__m256d log_k, __m256d level) {
+  return _mm256_div_pd(_ZGVdN4v_exp(_mm256_mul_pd(_ZGVdN4v_log(level), log_k)), level);
+}
+
+// The span a block of up to 1024 samples at a time, without a branch per
+// half-wave: one pass splits the block into runs of one sign class (zeros
+// make runs of their own), summing and counting each; the levels and gains
+// of the runs follow four at a time; a last pass scales every sample by the
+// gain of its run (zeros stay zeros), checking each product as above and
+// taking the exact gain of the run where it might truncate otherwise. A
+// block ends before a run that goes on beyond it, which the next block
+// starts with; a run longer than a block is measured and scaled on its own.
+// Sums of a block's runs fit 32 bits, and as whole numbers equal the double
+// sums.
 ONDUL_AVX2 void ApplyDynamicsAvx2(std::span<int16_t> span, double d) {
-  constexpr std::size_t kBatch = 256;
+  constexpr std::size_t kBlock = 1024;
   const double k = std::exp(1.0) * d;
+  const __m256d kv = _mm256_set1_pd(std::log(k));
   int16_t* x = span.data();
   const std::size_t n = span.size();
-  HalfWave waves[kBatch];
-  alignas(32) double gains[kBatch];
+  alignas(32) int32_t run_of[kBlock];
+  alignas(32) int32_t sums[kBlock + 4], counts[kBlock + 4];
+  alignas(32) double levels[kBlock + 4], gains[kBlock + 4], exact[kBlock + 4];
   std::size_t i = 0;
   while (i < n) {
-    std::size_t count = 0;
-    for (; count < kBatch && i < n;) {
-      if (x[i] == 0) {
-        ++i;
+    const std::size_t length = std::min(kBlock, n - i);
+    int16_t* b = x + i;
+    int previous = Sign(b[0]);
+    std::size_t run = 0;
+    int32_t sum = 0, count = 0;
+    for (std::size_t j = 0; j < length; ++j) {
+      const int sign = Sign(b[j]);
+      const int32_t fresh = sign != previous;
+      const int32_t keep = fresh - 1;  // all ones within a run: no branch to mispredict
+      run += static_cast<std::size_t>(fresh);
+      sum = (sum & keep) + b[j];
+      count = (count & keep) + 1;
+      sums[run] = sum;
+      counts[run] = count;
+      run_of[j] = static_cast<int32_t>(run);
+      previous = sign;
+    }
+    std::size_t runs = run + 1, done = length;
+    if (i + length < n && previous != 0 && Sign(x[i + length]) == previous) {
+      if (runs == 1) {  // one half-wave longer than the block
+        std::size_t end = i + length;
+        int64_t whole = sum;
+        for (; end < n && Sign(x[end]) == previous; ++end) whole += x[end];
+        const double level = (static_cast<double>(whole) / static_cast<double>(end - i)) /
+                             (previous > 0 ? kFullScale : -kFullScale);
+        alignas(32) double four[4] = {level, 1.0, 1.0, 1.0};
+        _mm256_store_pd(four, VectorGains(kv, _mm256_load_pd(four)));
+        ScaleHalfWave(x, {i, end, level}, four[0], k);
+        i = end;
         continue;
       }
-      const bool positive = x[i] > 0;
-      std::size_t end = i;
-      int64_t sum = 0;
-      if (positive) {
-        for (; end < n && x[end] > 0; ++end) sum += x[end];
-      } else {
-        for (; end < n && x[end] < 0; ++end) sum += x[end];
+      --runs;  // the last run waits for the next block
+      done = length - static_cast<std::size_t>(count);
+    }
+    for (std::size_t r = runs; r < runs + 4; ++r) sums[r] = 0, counts[r] = 1;  // padding
+    const __m256d scale = _mm256_set1_pd(kFullScale), sign_bit = _mm256_set1_pd(-0.0);
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    for (std::size_t r = 0; r < runs; r += 4) {
+      const __m128i* at = reinterpret_cast<const __m128i*>(sums + r);
+      const __m256d total = _mm256_cvtepi32_pd(_mm_load_si128(at));
+      const __m256d many = _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(counts + r)));
+      // (sum / count) / (+-32767); runs of zeros take level 1, gain 1.
+      const __m256d signed_scale = _mm256_or_pd(scale, _mm256_and_pd(total, sign_bit));
+      const __m256d is_zero = _mm256_cmp_pd(total, zero, _CMP_EQ_OQ);
+      const __m256d level = _mm256_blendv_pd(_mm256_div_pd(_mm256_div_pd(total, many), signed_scale), one, is_zero);
+      _mm256_store_pd(levels + r, level);
+      _mm256_store_pd(gains + r, VectorGains(kv, level));
+      _mm256_store_pd(exact + r, zero);  // 0: not computed yet
+    }
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128i low16 = _mm_set1_epi32(0xFFFF);
+    const __m256d one_bits = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    std::size_t j = 0;
+    for (; j + 4 <= done; j += 4) {
+      const __m128i which = _mm_load_si128(reinterpret_cast<const __m128i*>(run_of + j));
+      const __m256d g = _mm256_mask_i32gather_pd(zero, gains, which, one_bits, 8);
+      const __m256d p = _mm256_mul_pd(g, LoadSamples4(b + j));
+      const __m256d t = _mm256_round_pd(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+      const int alike = _mm256_movemask_pd(TruncatesAlike(p, t, _mm256_and_pd(p, magnitude)));
+      alignas(16) int32_t values[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(values), _mm256_cvttpd_epi32(t));
+      if (alike != 0xF) {
+        for (int l = 0; l < 4; ++l) {
+          if (alike >> l & 1) continue;
+          const int32_t r = run_of[j + l];
+          if (exact[r] == 0.0) exact[r] = Gain(k, levels[r]);
+          values[l] = WrapToSample(TruncToInt64(exact[r] * b[j + l]));
+        }
       }
-      const double level = (static_cast<double>(sum) / static_cast<double>(end - i)) /
-                           (positive ? kFullScale : -kFullScale);
-      waves[count++] = {i, end, level};
-      i = end;
+      const __m128i whole = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(values)), low16);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(b + j), _mm_packus_epi32(whole, whole));
     }
-    for (std::size_t w = 0; w < count; w += 4) {
-      alignas(32) double levels[4];
-      for (std::size_t j = 0; j < 4; ++j) levels[j] = w + j < count ? waves[w + j].level : 1.0;
-      const __m256d level = _mm256_load_pd(levels);
-      const __m256d gain =
-          _mm256_div_pd(_ZGVdN4vv_pow(_mm256_set1_pd(k), _ZGVdN4v_log(level)), level);
-      _mm256_store_pd(gains + w, gain);
+    for (; j < done; ++j) {
+      const int32_t r = run_of[j];
+      const double p = gains[r] * b[j];
+      if (TruncatesAlike(p)) {
+        b[j] = WrapToSample(static_cast<int32_t>(p));
+      } else {
+        if (exact[r] == 0.0) exact[r] = Gain(k, levels[r]);
+        b[j] = WrapToSample(TruncToInt64(exact[r] * b[j]));
+      }
     }
-    for (std::size_t w = 0; w < count; ++w) ScaleHalfWave(x, waves[w], gains[w], k);
+    i += done;
   }
 }
 

@@ -53,14 +53,13 @@ ONDUL_AVX2 inline void StoreLow16(int16_t* p, __m256i low, __m256i high) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute4x64_epi64(packed, 0xD8));
 }
 
-// The AVX2 variants of glibc's vector exp, log and pow (libmvec), four
+// The AVX2 variants of glibc's vector exp and log (libmvec), four
 // doubles at a time: within a few units in the last place of the scalar
 // functions, not always equal to them. Kernels that use them check each
 // result against that error and fall back to the scalar function.
 extern "C" {
 ONDUL_AVX2 __m256d _ZGVdN4v_exp(__m256d x);
 ONDUL_AVX2 __m256d _ZGVdN4v_log(__m256d x);
-ONDUL_AVX2 __m256d _ZGVdN4vv_pow(__m256d x, __m256d y);
 }
 
 // Lanes where truncating p toward zero, t, gives the same as truncating any

@@ -119,7 +119,10 @@ TEST(VectorKernels, DynamicsEqualPlain) {
   Tally tally{"WavDyn"};
   for (const std::size_t n : kLengths)
     for (const int peak : kPeaks) {
-      const Samples x = Audio(n, peak, rng);
+      Samples x = Audio(n, peak, rng);
+      if (n == 100003)  // half-waves of 5000 samples, longer than a block of the vector pass
+        for (std::size_t i = 0; i < 50000; ++i)
+          x[i] = static_cast<int16_t>(std::lround(peak * std::sin(i * 3.14159265358979 / 5000)));
       for (const double d : {0.5, 2.0, 1.0, 0.011, 0.02, double{0.37f}, 9.0, 1.0001}) {
         Samples fast = x, plain = x;
         fx::ApplyDynamics(fast, d);
