@@ -112,8 +112,13 @@ ONDUL_AVX2 void FilterLowAvx2(std::span<int16_t> span, double c, double b, doubl
       const __m128i y1 = LowPassFour<kWetOnly>(x1, Previous(x0, x1), k);
       const __m128i y2 = LowPassFour<kWetOnly>(x2, Previous(x1, x2), k);
       const __m128i y3 = LowPassFour<kWetOnly>(high, Previous(x2, high), k);
-      StoreLow16(s + end - 16, y0, y1);
-      StoreLow16(s + end - 8, y2, y3);
+      if constexpr (kWetOnly) {  // within +-26215: the values themselves, no wrap to make
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + end - 16), _mm_packs_epi32(y0, y1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + end - 8), _mm_packs_epi32(y2, y3));
+      } else {
+        StoreLow16(s + end - 16, y0, y1);
+        StoreLow16(s + end - 8, y2, y3);
+      }
       high = below;
     }
   }
