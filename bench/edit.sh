@@ -1,59 +1,80 @@
 #!/usr/bin/env bash
-# Speed of the editors and generators against SoX and memcpy/memset, on the
-# same 10 minutes of 44100 Hz mono audio (26,460,000 samples), side by side.
-# usage: bench/edit.sh BUILD_DIR   (a Release build with -DONDUL_BENCH=ON)
-# SoX runs with -D: it dithers every 16-bit output by default, which is work
-# the library does not do. Its figures include reading and writing raw
-# audio, which is what a script pays for the same edit done with SoX.
+# The editors and generators against SoX on 10 minutes of 44100 Hz mono
+# audio (26,460,000 samples), end to end and kernel against kernel, before
+# and after, measured in interleaved rounds (medians of five; after and before
+# take turns to go first).
+# usage: bench/edit.sh BUILD_DIR [BASELINE_BUILD_DIR]   (Release, -DONDUL_BENCH=ON)
+# End to end: bench/job.rexx under regina (read the WAV, edit, write a WAV)
+# against the sox -D command doing the same job on the same file (-D: no
+# dither, which the library does not do). Kernel: our routine in memory
+# (Google Benchmark) against the SoX effect alone, its run minus its plain
+# copy run (for two inputs: the copy of the first plus a read of the
+# second; for generators: writing as much silence); copy and mute against
+# memcpy and memset. ref/us above 1: ours is faster.
 set -eu
-build=${1:?usage: $0 BUILD_DIR}
-bench=$build/bench/edit_bench
-[ -x "$bench" ] || { echo "no $bench: build with -DONDUL_BENCH=ON" >&2; exit 1; }
-samples=26460000
+here=$(cd "$(dirname "$0")" && pwd)
+after=${1:?usage: $0 BUILD_DIR [BASELINE_BUILD_DIR]}
+before=${2:-}
+for dir in "$after" $before; do
+  [ -x "$dir/bench/edit_bench" ] || { echo "no $dir/bench/edit_bench: build with -DONDUL_BENCH=ON" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$here/common.sh"
 
-# Inputs for the SoX edits, made by SoX itself (not timed).
+# The inputs, made by SoX (not timed).
 sox -D -n -r 44100 -b 16 -c 1 "$work/a.wav" synth 600 sine 440 vol 0.5
 sox -D -n -r 44100 -b 16 -c 1 "$work/b.wav" synth 600 pinknoise vol 0.5
+a=$work/a.wav b=$work/b.wav out=$work/out.wav
+silence=(-n -r 44100 -b 16 -c 1 "$out")
 
-"$bench" --benchmark_format=json --benchmark_min_time=0.5 >"$work/ours.json" 2>/dev/null
-ours() {  # Msamples/s of one benchmark
-  jq -r --arg n "BM_$1" '.benchmarks[] | select(.name == $n) | .items_per_second / 1e6' \
-    "$work/ours.json"
-}
+# id, job operation, second input (or -), SoX arguments after "sox -D" (or -)
+rows=(
+  "copy|copy|-|$a $out"
+  "mix|mix|$b|-m -v 1 $a -v 1 $b $out"
+  "mute|mute|-|$a $out vol 0"
+  "gain|gain|-|$a $out vol 0.5"
+  "fade-lin|fade-lin|-|$a $out fade t 0 600 600"
+  "fade-log|fade-log|-|$a $out fade l 0 600 600"
+  "revert|revert|-|$a $out reverse"
+  "sine|sine|-|${silence[*]} synth 600 sine 1000 vol 0.5"
+  "sweep|sweep|-|${silence[*]} synth 600 sine 20/20480 vol 0.5"
+  "white|white|-|${silence[*]} synth 600 whitenoise vol 0.5"
+  "pink|pink|-|${silence[*]} synth 600 pinknoise vol 0.1"
+  "peak|peak|-|-"
+  "seek|seek|-|-"
+)
 
-out=(-t s16 /dev/null)
-gen=(-n -r 44100 -b 16 -c 1 "${out[@]}" synth 600)
-sox_rate() {  # Msamples/s of one SoX run
-  local start end
-  start=$(date +%s%N)
-  sox -D "$@" 2>/dev/null
-  end=$(date +%s%N)
-  echo "$samples $start $end" | awk '{ printf "%.1f", $1 / (($3 - $2) / 1e3) }'
-}
+for round in $(seq "$rounds"); do
+  for r in "${rows[@]}"; do
+    IFS='|' read -r id op second soxargs <<<"$r"
+    [ "$second" = - ] && second=
+    while read -r which dir; do
+      job "e2e:$which:$id" ondul "$dir" "$op" "$a" "$out" $second
+    done < <(builds "$after" "$before" "$round")
+    # shellcheck disable=SC2086  # the SoX arguments are words
+    [ "$soxargs" != - ] && job "e2e:sox:$id" sox -D $soxargs
+  done
+  job "sox:copy" sox -D "$a" "$out"
+  job "sox:read" sox -D "$b" -n
+  job "sox:silence" sox -D "${silence[@]}" trim 0 600
+  while read -r which dir; do kernels "$which" "$dir/bench/edit_bench"; done < <(builds "$after" "$before" "$round")
+done
 
-row() {  # operation, our benchmark, reference name, reference Msamples/s, target
-  local mine
-  mine=$(ours "$2")
-  awk -v op="$1" -v mine="$mine" -v ref="$3" -v rate="$4" -v target="$5" 'BEGIN {
-    printf "%-30s %10.1f   %-34s %10.1f %8.2fx   %s\n", op, mine, ref, rate, mine / rate, target }'
-}
-
-memcpy_rate=$(ours Memcpy)
-memset_rate=$(ours Memset)
-printf "%-30s %10s   %-34s %10s %9s   %s\n" "operation (ours)" "Msample/s" "reference" "Msample/s" "ours/ref" "target"
-row "WavCopyTrac copy" Copy "memcpy" "$memcpy_rate" ">= 0.5x"
-row "WavCopyTrac MIX" Mix "memcpy" "$memcpy_rate" ">= 0.5x"
-row "WavCopyTrac MIX" Mix "sox -m a.wav b.wav" "$(sox_rate -m "$work/a.wav" "$work/b.wav" "${out[@]}")" "> 1x"
-row "WavMute" Mute "memset" "$memset_rate" ">= 0.5x"
-row "WavCopyTrac LIN 0.5 to 0.5" Gain "sox vol 0.5" "$(sox_rate "$work/a.wav" "${out[@]}" vol 0.5)" "> 1x"
-row "WavCopyTrac LIN 1 to 0" FadeLin "sox fade t 0 600 600" "$(sox_rate "$work/a.wav" "${out[@]}" fade t 0 600 600)" "> 1x"
-row "WavCopyTrac LOG 1 to 0" FadeLog "sox fade l 0 600 600" "$(sox_rate "$work/a.wav" "${out[@]}" fade l 0 600 600)" "> 1x"
-row "WavRevert" Revert "sox reverse" "$(sox_rate "$work/a.wav" "${out[@]}" reverse)" "> 1x"
-row "WavSinOsc 1000 Hz" SinOsc "sox synth sine 1000" "$(sox_rate "${gen[@]}" sine 1000)" "> 1x"
-row "WavTestOsc" TestOsc "sox synth sine 20/20480" "$(sox_rate "${gen[@]}" sine 20/20480)" "> 1x"
-row "WavWhiteNoiseOsc" WhiteNoise "sox synth whitenoise" "$(sox_rate "${gen[@]}" whitenoise)" "> 1x"
-row "WavPinkNoiseOsc" PinkNoise "sox synth pinknoise" "$(sox_rate "${gen[@]}" pinknoise)" "> 1x"
-printf "%-30s %10.1f   %s\n" "WavPeak" "$(ours Peak)" "(no reference)"
-printf "%-30s %10.1f   %s\n" "WavSeek (nothing found)" "$(ours Seek)" "(no reference)"
+copy=$(median after:BM_Memcpy) set0=$(median after:BM_Memset)
+header
+row "WavCopyTrac copy" "sox a.wav out.wav; memcpy" copy e2e:sox:copy BM_Copy "$copy"
+row "WavCopyTrac MIX" "sox -m -v 1 a.wav -v 1 b.wav" mix e2e:sox:mix BM_Mix "$(effect_ns e2e:sox:mix sox:copy sox:read)"
+row "WavMute" "sox vol 0; memset" mute e2e:sox:mute BM_Mute "$set0"
+row "WavCopyTrac LIN 0.5 to 0.5" "sox vol 0.5" gain e2e:sox:gain BM_Gain "$(effect_ns e2e:sox:gain sox:copy)"
+row "WavCopyTrac LIN 1 to 0" "sox fade t 0 600 600" fade-lin e2e:sox:fade-lin BM_FadeLin "$(effect_ns e2e:sox:fade-lin sox:copy)"
+row "WavCopyTrac LOG 1 to 0" "sox fade l 0 600 600 (other curve)" fade-log e2e:sox:fade-log BM_FadeLog "$(effect_ns e2e:sox:fade-log sox:copy)"
+row "WavRevert" "sox reverse" revert e2e:sox:revert BM_Revert "$(effect_ns e2e:sox:revert sox:copy)"
+row "WavSinOsc 1000 Hz" "sox synth sine 1000" sine e2e:sox:sine BM_SinOsc "$(effect_ns e2e:sox:sine sox:silence)"
+row "WavTestOsc" "sox synth sine 20/20480 (other sweep)" sweep e2e:sox:sweep BM_TestOsc "$(effect_ns e2e:sox:sweep sox:silence)"
+row "WavWhiteNoiseOsc" "sox synth whitenoise" white e2e:sox:white BM_WhiteNoise "$(effect_ns e2e:sox:white sox:silence)"
+row "WavPinkNoiseOsc" "sox synth pinknoise (other filter)" pink e2e:sox:pink BM_PinkNoise "$(effect_ns e2e:sox:pink sox:silence)"
+row "WavPeak" "(no SoX equivalent)" peak "" BM_Peak
+row "WavSeek (nothing found)" "(no SoX equivalent)" seek "" BM_Seek
+echo "SoX clips where the library wraps; its mix, fades and generators use floating point."
+echo "Kernel ref '-': the SoX effect is not above a tenth of its whole run (not measurable this way)."

@@ -1,76 +1,85 @@
 #!/usr/bin/env bash
-# Speed of the filters, effects and dynamics against SoX on the same 10
-# minutes of 44100 Hz mono audio (26,460,000 samples), side by side, and of
-# WavReverb with 256 taps against a loop of the same n x 256 multiply-adds.
-# usage: bench/fx.sh BUILD_DIR   (a Release build with -DONDUL_BENCH=ON)
-# SoX runs with -D: it dithers every 16-bit output by default, which is work
-# the library does not do. Its figures are the best of three runs and include
-# reading the WAV file and writing raw audio to /dev/null, which is what a
-# script pays for the same work done with SoX; ours are compared with that.
-# The column "w/o I/O" takes off the time of the same SoX run with no effect,
-# for the effect alone; where that is under a fifth of the run it is too
-# small to measure this way and shown as "-".
+# The filters, effects and dynamics against SoX on 10 minutes of 44100 Hz
+# mono audio (26,460,000 samples), end to end and kernel against kernel,
+# before and after, measured in interleaved rounds (medians of five; after
+# and before take turns to go first); then
+# WavReverb with 256 taps against the machine's peak of multiply-adds.
+# usage: bench/fx.sh BUILD_DIR [BASELINE_BUILD_DIR]   (Release, -DONDUL_BENCH=ON)
+# End to end: bench/job.rexx under regina (read the WAV, filter, write a
+# WAV) against the sox -D command doing the same job on the same file (-D:
+# no dither, which the library does not do). Kernel: our routine in memory
+# (Google Benchmark, on the same samples) against the SoX effect alone, its
+# run minus its plain copy run (for the product: the copy of the first
+# input plus a read of the second). Where no SoX effect is the same
+# algorithm the SoX columns stay empty and the line says so.
 set -eu
-build=${1:?usage: $0 BUILD_DIR}
-bench=$build/bench/fx_bench
-[ -x "$bench" ] || { echo "no $bench: build with -DONDUL_BENCH=ON" >&2; exit 1; }
-samples=26460000
+here=$(cd "$(dirname "$0")" && pwd)
+after=${1:?usage: $0 BUILD_DIR [BASELINE_BUILD_DIR]}
+before=${2:-}
+for dir in "$after" $before; do
+  [ -x "$dir/bench/fx_bench" ] || { echo "no $dir/bench/fx_bench: build with -DONDUL_BENCH=ON" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$here/common.sh"
 
-# The audio, made by SoX (not timed); our benchmark reads the same samples.
+# The audio, made by SoX (not timed); the in-memory benchmarks read the same samples.
 sox -D -n -r 44100 -b 16 -c 1 "$work/a.wav" synth 600 pinknoise vol 0.3
 sox -D -n -r 44100 -b 16 -c 1 "$work/b.wav" synth 600 sine 440 vol 0.5
 sox "$work/a.wav" -t s16 "$work/a.raw"
+a=$work/a.wav b=$work/b.wav out=$work/out.wav
 
-ONDUL_FX_BENCH_INPUT=$work/a.raw "$bench" --benchmark_format=json --benchmark_min_time=0.5 \
-  >"$work/ours.json" 2>/dev/null
-ours() {  # Msamples/s of one benchmark
-  jq -r --arg n "BM_$1" '.benchmarks[] | select(.name == $n) | .items_per_second / 1e6' \
-    "$work/ours.json"
-}
+# id, job operation, second input (or -), SoX arguments after "sox -D" (or -)
+rows=(
+  "band|band|-|$a $out band 1000 100"
+  "high|high|-|$a $out highpass -1 1000"
+  "low|low|-|$a $out lowpass -1 1000"
+  "echo|echo|-|-"
+  "reverb|reverb|-|-"
+  "dyn|dyn|-|-"
+  "avg|avg|-|-"
+  "avg-shift|avg-shift|-|-"
+  "product|product|$b|-T $a $b $out"
+)
 
-out=(-t s16 /dev/null)
-seconds() {  # best wall time of three SoX runs
-  local i start end
-  for i in 1 2 3; do
-    start=$(date +%s%N)
-    sox -D "$@" 2>/dev/null
-    end=$(date +%s%N)
-    echo "$start $end" | awk '{ print ($2 - $1) / 1e9 }'
-  done | sort -g | sed -n 1p
-}
-null_s=$(seconds "$work/a.wav" "${out[@]}")
-null2_s=$(seconds -M "$work/a.wav" "$work/b.wav" "${out[@]}")
+for round in $(seq "$rounds"); do
+  for r in "${rows[@]}"; do
+    IFS='|' read -r id op second soxargs <<<"$r"
+    [ "$second" = - ] && second=
+    while read -r which dir; do
+      job "e2e:$which:$id" ondul "$dir" "$op" "$a" "$out" $second
+    done < <(builds "$after" "$before" "$round")
+    # shellcheck disable=SC2086  # the SoX arguments are words
+    [ "$soxargs" != - ] && job "e2e:sox:$id" sox -D $soxargs
+  done
+  job "sox:copy" sox -D "$a" "$out"
+  job "sox:read" sox -D "$b" -n
+  while read -r which dir; do
+    kernels "$which" "$dir/bench/fx_bench" "ONDUL_FX_BENCH_INPUT=$work/a.raw"
+  done < <(builds "$after" "$before" "$round")
+done
 
-row() {  # operation, our benchmark, SoX command text, SoX seconds, SoX seconds with no effect
-  awk -v op="$1" -v mine="$(ours "$2")" -v ref="$3" -v s="$4" -v null="$5" -v n="$samples" 'BEGIN {
-    rate = n / s / 1e6
-    alone = (s - null > s / 5) ? sprintf("%10.1f", n / (s - null) / 1e6) : sprintf("%10s", "-")
-    printf "%-26s %10.1f   %-40s %10.1f %s %8.2fx\n", op, mine, ref, rate, alone, mine / rate }'
-}
-sox_row() {  # operation, our benchmark, SoX effect...
-  local op=$1 name=$2
-  shift 2
-  row "$op" "$name" "sox $*" "$(seconds "$work/a.wav" "${out[@]}" "$@")" "$null_s"
-}
-
-printf "%-26s %10s   %-40s %10s %10s %9s\n" "function (ours)" "Msample/s" "SoX equivalent" "Msample/s" "w/o I/O" "ours/SoX"
-sox_row "WavFilterBand 1000 100" FilterBand band 1000 100
-sox_row "WavFilterHigh 1000" FilterHigh highpass -1 1000
-sox_row "WavFilterLow 1000" FilterLow lowpass -1 1000
-sox_row "WavEco 44100 0.3" Eco echo 0.8 0.9 1000 0.3
-sox_row "WavReverb 256 taps" Reverb256 reverb
-sox_row "WavDyn 0.5" Dyn compand 0.3,1 6:-70,-60,-20 -5 -90 0.2
-sox_row "WavAvg (mean)" Avg stats
-sox_row "WavAvg with a target" AvgShift stats
-row "WavConv" Conv "sox -M a.wav b.wav remix 1v0.5,2v0.5" \
-  "$(seconds -M "$work/a.wav" "$work/b.wav" "${out[@]}" remix 1v0.5,2v0.5)" "$null2_s"
-echo "targets: each function faster than its SoX equivalent (ours/SoX > 1)"
+header
+row "WavFilterBand 1000 100" "sox band 1000 100" band e2e:sox:band BM_FilterBand "$(effect_ns e2e:sox:band sox:copy)"
+row "WavFilterHigh 1000" "sox highpass -1 1000" high e2e:sox:high BM_FilterHigh "$(effect_ns e2e:sox:high sox:copy)"
+row "WavFilterLow 1000" "sox lowpass -1 1000 (one pole)" low e2e:sox:low BM_FilterLow "$(effect_ns e2e:sox:low sox:copy)"
+row "WavEco 44100 0.3" "(none: sox echo mixes one copy)" echo "" BM_Eco
+row "WavReverb 256 taps" "(none: sox reverb feeds back)" reverb "" BM_Reverb256
+row "WavDyn 0.5" "(none: sox compand follows a level)" dyn "" BM_Dyn
+row "WavAvg (mean)" "(none: sox stats measures more)" avg "" BM_Avg
+row "WavAvg with a target" "(none: sox dcshift is given it)" avg-shift "" BM_AvgShift
+row "WavConv" "sox -T a.wav b.wav (floating point)" product e2e:sox:product BM_Conv "$(effect_ns e2e:sox:product sox:copy sox:read)"
+echo "Kernel ref '-' beside a SoX command: its effect is not above a tenth of its whole run."
 echo
-awk -v r="$(ours Reverb256)" -v w="$(ours Reverb256Wrapping)" -v m="$(ours MultiplyAdds256)" 'BEGIN {
-  printf "%-52s %10s %12s\n", "256 taps over 10 minutes", "Msample/s", "time / limit"
-  printf "%-52s %10.1f %11.2fx\n", "n x 256 multiply-adds in double (the limit)", m, 1
-  printf "%-52s %10.1f %11.2fx\n", "WavReverb, sums within the sample range", r, m / r
-  printf "%-52s %10.1f %11.2fx\n", "WavReverb, taps x 100: nearly every sum wraps", w, m / w
-  print "target: WavReverb with 256 taps within 2 times of the limit (time / limit <= 2)" }'
+awk -v low="$(median after:BM_FilterLow)" -v copy="$(median after:BM_CopyTrac)" \
+  -v dyn_b="$(median before:BM_Dyn)" -v dyn_a="$(median after:BM_Dyn)" \
+  -v rev_b="$(median before:BM_Reverb256)" -v rev_a="$(median after:BM_Reverb256)" \
+  -v peak="$(median after:BM_FmaPeak)" -v n=26460000 'BEGIN {
+  fmas = 12 * 4 * 2^24  # multiply-adds of one run of the peak loop
+  printf "%-58s %8.2f   (target <= 2)\n", "WavFilterLow kernel / copy kernel (WavCopyTrac NOMIX)", low / copy
+  if (dyn_b != "nan") printf "%-58s %8.2f   (target <= 0.7)\n", "WavDyn kernel, after / before", dyn_a / dyn_b
+  if (rev_b != "nan") printf "%-58s %8.2f   (target <= 1)\n", "WavReverb 256 taps kernel, after / before", rev_a / rev_b
+  peak_rate = fmas / peak
+  rev_rate = n * 256 / rev_a
+  printf "%-58s %8.2f G/s\n", "peak loop: double multiply-adds, fused, all lanes", peak_rate
+  printf "%-58s %8.2f G/s = %.0f%% of the peak\n", "WavReverb 256 taps: n x 256 multiply-adds", rev_rate, 100 * rev_rate / peak_rate }'

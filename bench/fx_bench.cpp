@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "edit/copy_samples.h"
 #include "fx/echo.h"
 #include "fx/filters.h"
 #include "fx/level.h"
@@ -60,10 +61,12 @@ void InPlace(benchmark::State& state, Pass pass) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
 }
 
-std::vector<Tap> ReverbTaps() {  // 256 reflections over about 0.2 s, decaying
+// 256 reflections over about 0.2 s, decaying; amplitudes in single
+// precision, as WavReverb reads them from a stem (bench/job.rexx sets the same).
+std::vector<Tap> ReverbTaps() {
   std::vector<Tap> taps;
   for (int i = 1; i <= 256; ++i)
-    taps.push_back({37 * i + 11 * (i % 7), (i % 2 ? 0.05 : -0.05) * std::pow(0.985, i)});
+    taps.push_back({37 * i + 11 * (i % 7), static_cast<float>((i % 2 ? 0.05 : -0.05) * std::pow(0.985, i))});
   return taps;
 }
 
@@ -149,6 +152,53 @@ void BM_MultiplyAdds256(benchmark::State& s) {
   InPlace(s, [&](std::span<int16_t> x) { pass(x, taps); });
 }
 
+// The copy kernel (WavCopyTrac NOMIX) on the same samples, the yardstick of
+// the low-pass.
+void BM_CopyTrac(benchmark::State& state) {
+  Audio& a = Samples();
+  for (auto _ : state) {
+    ondul::edit::CopySamples(a.input.data(), a.work.data(), static_cast<int32_t>(kSamples), {});
+    benchmark::DoNotOptimize(a.work.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
+}
+
+// The machine's peak of double multiply-adds: independent chains of fused
+// multiply-adds in registers, as wide as the processor allows. Items are
+// multiply-adds (one per lane).
+constexpr int64_t kPeakRounds = 1 << 24;
+inline __attribute__((always_inline)) double PeakBody(double seed) {
+  constexpr int kChains = 12, kLanes = 4;
+  typedef double Lanes __attribute__((vector_size(8 * kLanes)));
+  Lanes acc[kChains], a, b;
+  for (int l = 0; l < kLanes; ++l) {
+    a[l] = 0.999999 + seed * l;
+    b[l] = 1e-9 * l;
+  }
+  for (int c = 0; c < kChains; ++c) acc[c] = a * c;
+  for (int64_t r = 0; r < kPeakRounds; ++r)
+    for (int c = 0; c < kChains; ++c) acc[c] = acc[c] * a + b;
+  double sum = 0;
+  for (int c = 0; c < kChains; ++c)
+    for (int l = 0; l < kLanes; ++l) sum += acc[c][l];
+  return sum;
+}
+double Peak(double seed) { return PeakBody(seed); }
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) double PeakAvx2(double seed) { return PeakBody(seed); }
+#endif
+
+void BM_FmaPeak(benchmark::State& state) {
+  auto peak = &Peak;
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) peak = &PeakAvx2;
+#endif
+  for (auto _ : state) benchmark::DoNotOptimize(peak(1e-12));
+  state.SetItemsProcessed(state.iterations() * kPeakRounds * 12 * 4);
+}
+
+BENCHMARK(BM_CopyTrac)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmaPeak)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterBand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterHigh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterLow)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 #include "edit/copy_samples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "trac/avx2.h"
 #include "trac/sample.h"
 
 namespace ondul::edit {
@@ -88,25 +90,188 @@ struct GainCell {
   }
 };
 
+#if defined(ONDUL_HAS_AVX2)
+
+// The running gain is a sum rounded after every step, which a vector cannot
+// take four steps at a time in general. But while every sum g + step lies
+// strictly inside one binade [2^e, 2^(e+1)) (either sign), whose doubles
+// are the multiples of one unit u, the rounded sum is g + r, r the step
+// rounded to a multiple of u, the same for every g there, unless the step
+// lies exactly halfway between two multiples. Such a stretch of the fade is
+// a sequence g + j*r of exact multiples of u, which vectors step by 4r
+// exactly. Near binade boundaries and zero the gain is stepped one sample
+// at a time, as defined.
+struct UniformRun {
+  std::size_t count = 0;  // samples whose gain is g + j*r, j from 0
+  double r = 0.0;
+  double next = 0.0;  // the gain after count steps, exact
+};
+
+UniformRun UniformSteps(double g, double step, std::size_t limit) {
+  UniformRun run;
+  if (step == 0.0) return {limit, 0.0, g};  // g + 0 is g
+  if (!(std::fabs(g) >= 0x1p-1000) || !std::isfinite(g)) return run;
+  int e = 0;
+  std::frexp(g, &e);  // |g| in [2^(e-1), 2^e)
+  const double lower = std::ldexp(1.0, e - 1), upper = std::ldexp(1.0, e);
+  const double u = std::ldexp(1.0, e - 53);
+  const double q = step / u;  // exact: a power of two apart
+  if (!(std::fabs(q) < 0x1p52) || std::fabs(q - std::trunc(q)) == 0.5) return run;
+  const int64_t whole = static_cast<int64_t>(g / u), k = static_cast<int64_t>(std::nearbyint(q));
+  const auto gain = [&](std::size_t j) { return static_cast<double>(whole + static_cast<int64_t>(j) * k) * u; };
+  const double first_sum = g + step;
+  // Strictly inside the binade, on the side of the first sum: the sums run
+  // along a line, so both ends inside means every sum between them is.
+  const auto inside = [&](std::size_t j) {
+    const double sum = gain(j) + step;
+    return (sum > 0) == (first_sum > 0) && std::fabs(sum) > lower && std::fabs(sum) < upper;
+  };
+  if (!inside(0)) return run;
+  std::size_t count = limit;
+  if (k != 0) {
+    const bool outward = (k > 0) == (first_sum > 0);
+    const double room = outward ? upper - std::fabs(first_sum) : std::fabs(first_sum) - lower;
+    const double steps = room / (std::fabs(static_cast<double>(k)) * u) + 2;
+    if (steps < static_cast<double>(limit)) count = static_cast<std::size_t>(steps);
+  }
+  while (count > 1 && !inside(count - 1)) --count;
+  run.count = count;
+  run.r = static_cast<double>(k) * u;
+  run.next = gain(count);
+  return run;
+}
+
+// Four cells of the table, computed as the plain cell computes each (no
+// fused multiply-add); LOG with exp_g, close to exp(g).
 template <Envelope kEnvelope, CopyType kType>
-void TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings& settings) {
+ONDUL_AVX2 inline __m256d Cells(__m256d g, __m256d exp_g, __m256d s, __m256d d, __m256d e,
+                                __m256d* term_out) {
+  __m256d term = _mm256_mul_pd(g, s);
+  if constexpr (kEnvelope == Envelope::kLog) term = _mm256_div_pd(_mm256_mul_pd(term, exp_g), e);
+  *term_out = term;
+  if constexpr (kType == CopyType::kNoMix) return term;
+  if constexpr (kType == CopyType::kMix) return _mm256_add_pd(d, term);
+  if constexpr (kType == CopyType::kInvMix) return _mm256_sub_pd(d, term);
+  return _mm256_xor_pd(term, _mm256_set1_pd(-0.0));
+}
+
+// count samples whose gains are g + j*r, four at a time, eight read before
+// eight are stored.
+// LIN sums within 32 bits (|x| <= 10 * 32768) truncate as the plain cells
+// do. LOG takes exp of the gains from the vector exp every 256 samples, and
+// between those multiplies it by exp(4r), as the gains step by 4r: some
+// hundred units in the last place at most, 2^-46. Each sum is checked
+// against that error, relative to the larger of its term and itself; where
+// it might truncate otherwise, that sample is computed by the plain cell.
+template <Envelope kEnvelope, CopyType kType>
+ONDUL_AVX2 void UniformTransfer(const int16_t* s, int16_t* d, std::size_t count, double g,
+                                double r, double e) {
+  constexpr std::size_t kExactEvery = 256;  // samples; a multiple of 8
+  const __m256d step4 = _mm256_set1_pd(4 * r), ev = _mm256_set1_pd(e);
+  const __m256d exp_step4 = _mm256_set1_pd(kEnvelope == Envelope::kLog ? std::exp(4 * r) : 1.0);
+  const double g1 = g + r;
+  __m256d gains = _mm256_setr_pd(g, g1, g + 2 * r, g1 + 2 * r), exps = gains;
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    if constexpr (kEnvelope == Envelope::kLog)
+      if (i % kExactEvery == 0) exps = _ZGVdN4v_exp(gains);
+    __m128i whole[2];
+    for (int h = 0; h < 2; ++h) {
+      const std::size_t j = i + 4 * h;
+      __m256d term;
+      const __m256d x =
+          Cells<kEnvelope, kType>(gains, exps, LoadSamples4(s + j), LoadSamples4(d + j), ev, &term);
+      const __m256d t = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+      whole[h] = _mm256_cvttpd_epi32(t);
+      if constexpr (kEnvelope == Envelope::kLog) {
+        const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+        const __m256d size = _mm256_add_pd(_mm256_and_pd(term, magnitude), _mm256_and_pd(x, magnitude));
+        const int alike = _mm256_movemask_pd(TruncatesAlike(x, t, size));
+        if (alike != 0xF) {
+          alignas(32) double lanes[4];
+          alignas(16) int32_t values[4];
+          _mm256_store_pd(lanes, gains);
+          _mm_store_si128(reinterpret_cast<__m128i*>(values), whole[h]);
+          for (int l = 0; l < 4; ++l)
+            if (!(alike >> l & 1))
+              values[l] = GainCell<kEnvelope, kType, false>{lanes[l], 0.0, e, nullptr}(s[j + l], d[j + l]);
+          whole[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(values));
+        }
+      }
+      gains = _mm256_add_pd(gains, step4);
+      if constexpr (kEnvelope == Envelope::kLog) exps = _mm256_mul_pd(exps, exp_step4);
+    }
+    StoreLow16(d + i, whole[0], whole[1]);
+  }
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, gains);
+  for (std::size_t l = 0; i < count; ++i, ++l) {
+    // The gains left (fewer than eight): the next four, then those plus 4r.
+    const double gain = l < 4 ? lanes[l] : lanes[l - 4] + 4 * r;
+    d[i] = GainCell<kEnvelope, kType, false>{gain, 0.0, e, nullptr}(s[i], d[i]);
+  }
+}
+
+#endif
+
+template <Envelope kEnvelope, CopyType kType>
+void TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings& settings,
+                  bool vector) {
   const double step = (settings.final - settings.initial) / n;
   const double e = std::exp(1.0);
   if (settings.random != nullptr) {
     Transfer(s, d, n, GainCell<kEnvelope, kType, true>{settings.initial, step, e, settings.random});
-  } else {
-    Transfer(s, d, n, GainCell<kEnvelope, kType, false>{settings.initial, step, e, nullptr});
+    return;
   }
+  GainCell<kEnvelope, kType, false> cell{settings.initial, step, e, nullptr};
+#if defined(ONDUL_HAS_AVX2)
+  // Eight samples are read before their results are stored: the same as one
+  // at a time unless the destination starts above the source, inside it.
+  if (vector && (Disjoint(s, d, n) || Address(d) <= Address(s))) {
+    std::size_t i = 0;
+    const std::size_t size = static_cast<std::size_t>(n);
+    while (i < size) {
+      const UniformRun run = UniformSteps(cell.g, step, size - i);
+      if (run.count < 16) {  // a few samples one at a time before the next try
+        for (const std::size_t end = std::min(i + 16, size); i < end; ++i) d[i] = cell(s[i], d[i]);
+        continue;
+      }
+      UniformTransfer<kEnvelope, kType>(s + i, d + i, run.count, cell.g, run.r, e);
+      cell.g = run.next;
+      i += run.count;
+    }
+    return;
+  }
+#endif
+  (void)vector;
+  Transfer(s, d, n, cell);
 }
 
 template <Envelope kEnvelope>
-void TransferEnvelope(const int16_t* s, int16_t* d, int32_t n, const CopySettings& settings) {
+void TransferEnvelope(const int16_t* s, int16_t* d, int32_t n, const CopySettings& settings,
+                      bool vector) {
   switch (settings.type) {
-    case CopyType::kNoMix: return TransferGain<kEnvelope, CopyType::kNoMix>(s, d, n, settings);
-    case CopyType::kMix: return TransferGain<kEnvelope, CopyType::kMix>(s, d, n, settings);
-    case CopyType::kInvMix: return TransferGain<kEnvelope, CopyType::kInvMix>(s, d, n, settings);
+    case CopyType::kNoMix:
+      return TransferGain<kEnvelope, CopyType::kNoMix>(s, d, n, settings, vector);
+    case CopyType::kMix: return TransferGain<kEnvelope, CopyType::kMix>(s, d, n, settings, vector);
+    case CopyType::kInvMix:
+      return TransferGain<kEnvelope, CopyType::kInvMix>(s, d, n, settings, vector);
     case CopyType::kInvNoMix:
-      return TransferGain<kEnvelope, CopyType::kInvNoMix>(s, d, n, settings);
+      return TransferGain<kEnvelope, CopyType::kInvNoMix>(s, d, n, settings, vector);
+  }
+}
+
+void Copy(const int16_t* source, int16_t* destination, int32_t n, const CopySettings& settings,
+          bool vector) {
+  if (n <= 0) return;
+  Envelope envelope = settings.envelope;
+  if (settings.initial == 1.0 && settings.final == 1.0) envelope = Envelope::kCost;
+  switch (envelope) {
+    case Envelope::kCost: return TransferConstant(source, destination, n, settings.type);
+    case Envelope::kLin:
+      return TransferEnvelope<Envelope::kLin>(source, destination, n, settings, vector);
+    case Envelope::kLog:
+      return TransferEnvelope<Envelope::kLog>(source, destination, n, settings, vector);
   }
 }
 
@@ -114,14 +279,12 @@ void TransferEnvelope(const int16_t* s, int16_t* d, int32_t n, const CopySetting
 
 void CopySamples(const int16_t* source, int16_t* destination, int32_t n,
                  const CopySettings& settings) {
-  if (n <= 0) return;
-  Envelope envelope = settings.envelope;
-  if (settings.initial == 1.0 && settings.final == 1.0) envelope = Envelope::kCost;
-  switch (envelope) {
-    case Envelope::kCost: return TransferConstant(source, destination, n, settings.type);
-    case Envelope::kLin: return TransferEnvelope<Envelope::kLin>(source, destination, n, settings);
-    case Envelope::kLog: return TransferEnvelope<Envelope::kLog>(source, destination, n, settings);
-  }
+  Copy(source, destination, n, settings, HasAvx2());
+}
+
+void CopySamplesPlain(const int16_t* source, int16_t* destination, int32_t n,
+                      const CopySettings& settings) {
+  Copy(source, destination, n, settings, false);
 }
 
 }  // namespace ondul::edit

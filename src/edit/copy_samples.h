@@ -24,7 +24,12 @@ struct CopySettings {
 // read: a destination that starts inside the source run at a higher address
 // repeats the run with the period of the offset. A gain of exactly 1 at both
 // ends is an exact copy or 16-bit sum (COST), whatever the envelope.
+// The LIN and LOG transfers between separate runs, without the random term,
+// are vectorised where the processor has AVX2, with the same results as
+// CopySamplesPlain, which works one sample at a time everywhere.
 void CopySamples(const int16_t* source, int16_t* destination, int32_t n,
                  const CopySettings& settings);
+void CopySamplesPlain(const int16_t* source, int16_t* destination, int32_t n,
+                      const CopySettings& settings);
 
 }  // namespace ondul::edit

@@ -2,11 +2,8 @@
 
 #include <cstddef>
 
+#include "trac/avx2.h"
 #include "trac/sample.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace ondul::fx {
 namespace {
@@ -27,16 +24,13 @@ int16_t Output(const int16_t* x, std::size_t k, std::span<const Tap> taps) {
 // once, kept in registers through all the taps, and stored at the end.
 constexpr std::size_t kChunk = 32;
 
-#if defined(__x86_64__)
-#define ONDUL_AVX2 __attribute__((target("avx2,fma")))
-
-// Four samples as doubles.
-ONDUL_AVX2 inline __m256d Load4(const int16_t* p) {
-  return _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
-}
+#if defined(ONDUL_HAS_AVX2)
+// The amplitudes come from stems in single precision: a product of one and a
+// sample has at most 24 + 16 bits, exact in a double, so a fused
+// multiply-add rounds the sum once, as the plain sum of the exact product.
 
 // Whether a sum of the chunk so far left the sample range.
-ONDUL_AVX2 inline bool LeftTheRange(__m256d highest, __m256d lowest) {
+ONDUL_AVX2_FMA inline bool LeftTheRange(__m256d highest, __m256d lowest) {
   return _mm256_movemask_pd(
              _mm256_or_pd(_mm256_cmp_pd(highest, _mm256_set1_pd(INT16_MAX), _CMP_GT_OQ),
                           _mm256_cmp_pd(lowest, _mm256_set1_pd(INT16_MIN), _CMP_LT_OQ))) != 0;
@@ -51,10 +45,10 @@ ONDUL_AVX2 inline bool LeftTheRange(__m256d highest, __m256d lowest) {
 // to 16. Either way a chunk with a tap whose sources begin before the span
 // is refused; the caller computes it output by output.
 template <bool InRange>
-ONDUL_AVX2 bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps, int16_t* out) {
+ONDUL_AVX2_FMA bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps, int16_t* out) {
   constexpr int kLanes = 4, kVectors = kChunk / kLanes;
   __m256d v[kVectors];
-  for (int u = 0; u < kVectors; ++u) v[u] = Load4(x + k0 + kLanes * u);
+  for (int u = 0; u < kVectors; ++u) v[u] = LoadSamples4(x + k0 + kLanes * u);
   __m256d highest = _mm256_setzero_pd(), lowest = _mm256_setzero_pd();
   for (std::size_t t = taps.size(); t-- > 0;) {
     const std::size_t d = static_cast<std::size_t>(taps[t].delay);
@@ -63,7 +57,7 @@ ONDUL_AVX2 bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap> tap
     const __m256d a = _mm256_set1_pd(taps[t].amplitude);
     const int16_t* source = x + (k0 - d);
     for (int u = 0; u < kVectors; ++u) {
-      const __m256d sum = _mm256_fmadd_pd(a, d == 0 ? v[u] : Load4(source + kLanes * u), v[u]);
+      const __m256d sum = _mm256_fmadd_pd(a, d == 0 ? v[u] : LoadSamples4(source + kLanes * u), v[u]);
       if constexpr (InRange) {
         v[u] = _mm256_round_pd(sum, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
         highest = _mm256_max_pd(v[u], highest);  // a NaN lane leaves these as they were
@@ -89,18 +83,13 @@ ONDUL_AVX2 bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap> tap
   return true;
 }
 
-ONDUL_AVX2 bool FastChunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps,
+ONDUL_AVX2_FMA bool FastChunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps,
                           int16_t* out) {
   return Chunk<true>(x, k0, taps, out) || Chunk<false>(x, k0, taps, out);
 }
 
-bool HasFastChunk() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return has;
-}
 #else
 bool FastChunk(const int16_t*, std::size_t, std::span<const Tap>, int16_t*) { return false; }
-bool HasFastChunk() { return false; }
 #endif
 
 }  // namespace
@@ -108,7 +97,7 @@ bool HasFastChunk() { return false; }
 void ApplyReverb(std::span<int16_t> span, std::span<const Tap> taps) {
   int16_t* x = span.data();
   const std::size_t n = span.size();
-  const bool fast = HasFastChunk();
+  const bool fast = HasAvx2();
   std::size_t end = n;
   for (; end >= kChunk; end -= kChunk) {
     const std::size_t k0 = end - kChunk;

@@ -1,0 +1,97 @@
+# Shared by the benchmark tables (sourced): whole commands timed in
+# interleaved rounds, with their page faults and peak memory, and the
+# in-memory benchmarks run the same way; medians over the rounds.
+# Set work (a scratch directory) before sourcing.
+rounds=${ONDUL_BENCH_ROUNDS:-5}
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+: >"$work/runs"
+
+# job LABEL COMMAND...: one run of a whole command. Appends the label, wall
+# nanoseconds, page faults (minor + major) and peak resident KB to the runs.
+# The command "ondul BUILD_DIR ARGS..." is bench/job.rexx under regina with
+# the library of that build.
+job() {
+  local label=$1 start end minor major peak
+  shift
+  if [ "$1" = ondul ]; then
+    set -- env "LD_LIBRARY_PATH=$2" REGINA_OPTIONS=NOEXT_COMMANDS_AS_FUNCS regina "$bench_dir/job.rexx" "${@:3}"
+  fi
+  start=$(date +%s%N)
+  if ! /usr/bin/time -f '%R %F %M' -o "$work/time.out" "$@" >/dev/null 2>"$work/stderr"; then
+    echo "failed: $*" >&2
+    cat "$work/stderr" >&2
+    exit 1
+  fi
+  end=$(date +%s%N)
+  read -r minor major peak <"$work/time.out"
+  echo "$label $((end - start)) $((minor + major)) $peak" >>"$work/runs"
+}
+
+# The builds to measure in one round, after and before (when there is a
+# baseline), in turn first: AFTER_DIR [BEFORE_DIR] ROUND. Prints "name dir" lines.
+builds() {
+  local after=$1 before=$2 round=$3
+  if [ -z "$before" ]; then
+    echo "after $after"
+  elif [ $((round % 2)) = 1 ]; then
+    printf 'after %s\nbefore %s\n' "$after" "$before"
+  else
+    printf 'before %s\nafter %s\n' "$before" "$after"
+  fi
+}
+
+# kernels LABEL BINARY [ENV=VALUE...]: one run of a Google Benchmark binary;
+# appends "LABEL:BM_NAME nanoseconds-per-iteration" for each benchmark.
+kernels() {
+  local label=$1 binary=$2
+  shift 2
+  env "$@" "$binary" --benchmark_format=json --benchmark_min_time=0.1 2>/dev/null |
+    jq -r --arg l "$label" '.benchmarks[] | "\($l):\(.name) \(.real_time * (if .time_unit == "ms" then 1e6 elif .time_unit == "us" then 1e3 else 1 end))"' \
+      >>"$work/runs"
+}
+
+# median LABEL [COLUMN]: the median over the rounds of a column of the runs
+# (2 nanoseconds, 3 page faults, 4 peak KB); "nan" when there is none.
+median() {
+  awk -v l="$1" -v c="${2:-2}" '$1 == l { print $c }' "$work/runs" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# The table: end to end against the reference's whole command, kernel
+# against the reference's effect alone, before and after, with the page
+# faults and peak memory of the end-to-end runs (ours after, reference).
+header() {
+  printf "%-28s %-36s %30s   %-30s   %-13s   %s\n" "" "" "---- end to end, ms ----" "------- kernel, ms -------" "page faults" "peak MB"
+  printf "%-28s %-36s %7s %7s %7s %6s | %7s %7s %7s %6s | %6s %6s | %5s %5s\n" \
+    "operation" "reference" "before" "after" "ref" "ref/us" "before" "after" "ref" "ref/us" "after" "ref" "after" "ref"
+}
+
+# row OPERATION REFERENCE ID E2E_REF_LABEL KERNEL_BM KERNEL_REF_NS: one line;
+# an empty E2E_REF_LABEL or KERNEL_REF_NS prints "-" for that reference.
+row() {
+  local op=$1 ref=$2 id=$3 e2e_ref=$4 bm=$5 kernel_ref=${6:-nan}
+  awk -v op="$op" -v ref="$ref" \
+    -v eb="$(median "e2e:before:$id")" -v ea="$(median "e2e:after:$id")" \
+    -v er="$([ -n "$e2e_ref" ] && median "$e2e_ref" || echo nan)" \
+    -v kb="$(median "before:$bm")" -v ka="$(median "after:$bm")" -v kr="$kernel_ref" \
+    -v fa="$(median "e2e:after:$id" 3)" -v fr="$([ -n "$e2e_ref" ] && median "$e2e_ref" 3 || echo nan)" \
+    -v ma="$(median "e2e:after:$id" 4)" -v mr="$([ -n "$e2e_ref" ] && median "$e2e_ref" 4 || echo nan)" '
+    function ms(v) { return v == "nan" ? sprintf("%7s", "-") : sprintf("%7.1f", v / 1e6) }
+    function ratio(r, a) { return (r == "nan" || a == "nan" || a <= 0 || r <= 0) ? sprintf("%6s", "-") : sprintf("%5.2fx", r / a) }
+    function count(v, w) { return v == "nan" ? sprintf("%" w "s", "-") : sprintf("%" w "d", v) }
+    function mb(v) { return v == "nan" ? sprintf("%5s", "-") : sprintf("%5.0f", v / 1024) }
+    BEGIN {
+      printf "%-28s %-36s %s %s %s %s | %s %s %s %s | %s %s | %s %s\n", op, ref,
+        ms(eb), ms(ea), ms(er), ratio(er, ea), ms(kb), ms(ka), ms(kr), ratio(kr, ka),
+        count(fa, 6), count(fr, 6), mb(ma), mb(mr) }'
+}
+
+# The reference's effect alone: its run minus its plain copy run(s), from
+# the medians; "nan" where that is not above the noise (a tenth of the run).
+effect_ns() {  # LABEL COPY_LABEL...
+  local run copy=0 label
+  run=$(median "$1")
+  shift
+  for label in "$@"; do copy=$(awk -v a="$copy" -v b="$(median "$label")" 'BEGIN { print a + b }'); done
+  awk -v r="$run" -v c="$copy" 'BEGIN { d = r - c; if (d > r / 10) print d; else print "nan" }'
+}
