@@ -24,7 +24,8 @@ struct Tracs {
   std::vector<int16_t> destination = std::vector<int16_t>(kSamples + kSlack);
   Tracs() {
     for (int32_t i = 0; i < kSamples; ++i)
-      source[i] = static_cast<int16_t>(12000 * std::sin(i * 0.0627) + (int64_t{i} * 7919) % 4001 - 2000);
+      source[i] =
+          static_cast<int16_t>(12000 * std::sin(i * 0.0627) + (int64_t{i} * 7919) % 4001 - 2000);
   }
 };
 
@@ -48,7 +49,9 @@ void Copy(benchmark::State& state, CopySettings settings) {
 
 void BM_Copy(benchmark::State& s) { Copy(s, {}); }
 void BM_Mix(benchmark::State& s) { Copy(s, {1, 1, Envelope::kCost, CopyType::kMix, nullptr}); }
-void BM_Gain(benchmark::State& s) { Copy(s, {0.5, 0.5, Envelope::kLin, CopyType::kNoMix, nullptr}); }
+void BM_Gain(benchmark::State& s) {
+  Copy(s, {0.5, 0.5, Envelope::kLin, CopyType::kNoMix, nullptr});
+}
 void BM_FadeLin(benchmark::State& s) { Copy(s, {1, 0, Envelope::kLin, CopyType::kNoMix, nullptr}); }
 void BM_FadeLog(benchmark::State& s) { Copy(s, {1, 0, Envelope::kLog, CopyType::kNoMix, nullptr}); }
 
@@ -90,20 +93,23 @@ void BM_Revert(benchmark::State& state) {
 
 void BM_Peak(benchmark::State& state) {
   Tracs& t = Audio();
-  for (auto _ : state) benchmark::DoNotOptimize(LargestMagnitude({t.source.data(), std::size_t{kSamples}}));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(LargestMagnitude({t.source.data(), std::size_t{kSamples}}));
   Done(state);
 }
 
 void BM_Seek(benchmark::State& state) {  // a limit nothing exceeds: the whole run
   Tracs& t = Audio();
   for (auto _ : state)
-    benchmark::DoNotOptimize(PositionAfterFirstAbove({t.source.data(), std::size_t{kSamples}}, 32767));
+    benchmark::DoNotOptimize(
+        PositionAfterFirstAbove({t.source.data(), std::size_t{kSamples}}, 32767));
   Done(state);
 }
 
 void BM_SinOsc(benchmark::State& state) {
   Tracs& t = Audio();
-  for (auto _ : state) benchmark::DoNotOptimize(SineTone(t.destination, kSamples, 1000, 0.5, nullptr));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SineTone(t.destination, kSamples, 1000, 0.5, nullptr));
   Done(state);
 }
 

@@ -66,7 +66,8 @@ void InPlace(benchmark::State& state, Pass pass) {
 std::vector<Tap> ReverbTaps() {
   std::vector<Tap> taps;
   for (int i = 1; i <= 256; ++i)
-    taps.push_back({37 * i + 11 * (i % 7), static_cast<float>((i % 2 ? 0.05 : -0.05) * std::pow(0.985, i))});
+    taps.push_back(
+        {37 * i + 11 * (i % 7), static_cast<float>((i % 2 ? 0.05 : -0.05) * std::pow(0.985, i))});
   return taps;
 }
 
@@ -129,7 +130,8 @@ inline __attribute__((always_inline)) void MultiplyAddsBody(std::span<int16_t> x
       const double amplitude = taps[t].amplitude;
       for (std::size_t j = first; j < count; ++j) v[j] += amplitude * src[j - first];
     }
-    for (std::size_t j = 0; j < count; ++j) x[start + j] = static_cast<int16_t>(static_cast<int32_t>(v[j]));
+    for (std::size_t j = 0; j < count; ++j)
+      x[start + j] = static_cast<int16_t>(static_cast<int32_t>(v[j]));
     end = start;
   }
 }
@@ -138,7 +140,7 @@ void MultiplyAdds(std::span<int16_t> x, const std::vector<Tap>& taps) { Multiply
 
 #if defined(__x86_64__)
 __attribute__((target("avx2,fma"))) void MultiplyAddsAvx2(std::span<int16_t> x,
-                                                           const std::vector<Tap>& taps) {
+                                                          const std::vector<Tap>& taps) {
   MultiplyAddsBody(x, taps);
 }
 #endif

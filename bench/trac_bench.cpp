@@ -26,8 +26,8 @@ long MinorFaults() {
 }
 
 void CountFaults(benchmark::State& state, long before) {
-  state.counters["faults"] =
-      benchmark::Counter(static_cast<double>(MinorFaults() - before), benchmark::Counter::kAvgIterations);
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - before),
+                                                benchmark::Counter::kAvgIterations);
 }
 
 void BM_AllocMute(benchmark::State& state) {

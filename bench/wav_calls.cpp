@@ -50,8 +50,7 @@ struct Library {
     auto entry = reinterpret_cast<Entry>(dlsym(handle, name));
     if (entry == nullptr) Fail(std::string("no ") + name);
     std::vector<RXSTRING> args;
-    for (const std::string& t : texts)
-      args.push_back({t.size(), const_cast<char*>(t.c_str())});
+    for (const std::string& t : texts) args.push_back({t.size(), const_cast<char*>(t.c_str())});
     char buffer[256] = {};
     RXSTRING result{sizeof buffer, buffer};
     if (entry(name, ULONG(args.size()), args.data(), nullptr, &result) != 0) return "refused";
@@ -81,17 +80,22 @@ int main(int argc, char** argv) {
     const std::string tag = " [" + std::to_string(i - 2) + "]";
     const std::string out = dir + "/calls-" + std::to_string(i - 2) + ".wav";
     const Library* p = &lib;
-    rows.emplace_back("WavReadMono" + tag, [=] { expect(p->Call("WavReadMono", {mono, l}), "read"); });
-    rows.emplace_back("WavWriteMono" + tag,
-                      [=] { expect(p->Call("WavWriteMono", {out, l, n}), "write"); });
+    rows.emplace_back("WavReadMono" + tag, [=] {
+      expect(p->Call("WavReadMono", {mono, l}), "read");
+    });
+    rows.emplace_back("WavWriteMono" + tag, [=] {
+      expect(p->Call("WavWriteMono", {out, l, n}), "write");
+    });
     rows.emplace_back("WavReadMono + WavWriteMono" + tag, [=] {
       expect(p->Call("WavReadMono", {mono, l}), "read");
       expect(p->Call("WavWriteMono", {out, l, n}), "write");
     });
-    rows.emplace_back("WavReadStereo" + tag,
-                      [=] { expect(p->Call("WavReadStereo", {stereo, l, r}), "read"); });
-    rows.emplace_back("WavWriteStereo" + tag,
-                      [=] { expect(p->Call("WavWriteStereo", {out, l, r, n}), "write"); });
+    rows.emplace_back("WavReadStereo" + tag, [=] {
+      expect(p->Call("WavReadStereo", {stereo, l, r}), "read");
+    });
+    rows.emplace_back("WavWriteStereo" + tag, [=] {
+      expect(p->Call("WavWriteStereo", {out, l, r, n}), "write");
+    });
     rows.emplace_back("WavReadStereo + WavWriteStereo" + tag, [=] {
       expect(p->Call("WavReadStereo", {stereo, l, r}), "read");
       expect(p->Call("WavWriteStereo", {out, l, r, n}), "write");

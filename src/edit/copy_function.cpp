@@ -40,10 +40,8 @@ unsigned WavCopyTrac(const Args& args, Result& result, unsigned fn) {
   const int32_t n = ReadWhole(args.text(2));
   if (n < 0) return Refuse(fn, ErrorCode::kInvalidSampleCount);
   edit::CopySettings settings;
-  if (args.given(3) && !ReadRealArg(args, 3, fn, kGainNine, &settings.initial))
-    return kRefused;
-  if (args.given(4) && !ReadRealArg(args, 4, fn, kGainNine, &settings.final))
-    return kRefused;
+  if (args.given(3) && !ReadRealArg(args, 3, fn, kGainNine, &settings.initial)) return kRefused;
+  if (args.given(4) && !ReadRealArg(args, 4, fn, kGainNine, &settings.final)) return kRefused;
   settings.envelope = ReadEnvelope(args.text(5));
   settings.type = ReadCopyType(args.text(6));
   const bool random = ReadRandomSwitch(args, 7);

@@ -118,7 +118,9 @@ UniformRun UniformSteps(double g, double step, std::size_t limit) {
   const double q = step / u;  // exact: a power of two apart
   if (!(std::fabs(q) < 0x1p52) || std::fabs(q - std::trunc(q)) == 0.5) return run;
   const int64_t whole = static_cast<int64_t>(g / u), k = static_cast<int64_t>(std::nearbyint(q));
-  const auto gain = [&](std::size_t j) { return static_cast<double>(whole + static_cast<int64_t>(j) * k) * u; };
+  const auto gain = [&](std::size_t j) {
+    return static_cast<double>(whole + static_cast<int64_t>(j) * k) * u;
+  };
   const double first_sum = g + step;
   // Strictly inside the binade, on the side of the first sum: the sums run
   // along a line, so both ends inside means every sum between them is.
@@ -164,8 +166,8 @@ ONDUL_AVX2 inline __m256d Cells(__m256d g, __m256d exp_g, __m256d s, __m256d d, 
 // against that error, relative to the larger of its term and itself; where
 // it might truncate otherwise, that sample is computed by the plain cell.
 template <Envelope kEnvelope, CopyType kType>
-ONDUL_AVX2 void UniformTransfer(const int16_t* s, int16_t* d, std::size_t count, double g,
-                                double r, double e) {
+ONDUL_AVX2 void UniformTransfer(const int16_t* s, int16_t* d, std::size_t count, double g, double r,
+                                double e) {
   constexpr std::size_t kExactEvery = 256;  // samples; a multiple of 8
   const __m256d step4 = _mm256_set1_pd(4 * r), ev = _mm256_set1_pd(e);
   const __m256d exp_step4 = _mm256_set1_pd(kEnvelope == Envelope::kLog ? std::exp(4 * r) : 1.0);
@@ -185,7 +187,8 @@ ONDUL_AVX2 void UniformTransfer(const int16_t* s, int16_t* d, std::size_t count,
       whole[h] = _mm256_cvttpd_epi32(t);
       if constexpr (kEnvelope == Envelope::kLog) {
         const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-        const __m256d size = _mm256_add_pd(_mm256_and_pd(term, magnitude), _mm256_and_pd(x, magnitude));
+        const __m256d size =
+            _mm256_add_pd(_mm256_and_pd(term, magnitude), _mm256_and_pd(x, magnitude));
         const int alike = _mm256_movemask_pd(TruncatesAlike(x, t, size));
         if (alike != 0xF) {
           alignas(32) double lanes[4];
@@ -194,7 +197,8 @@ ONDUL_AVX2 void UniformTransfer(const int16_t* s, int16_t* d, std::size_t count,
           _mm_store_si128(reinterpret_cast<__m128i*>(values), whole[h]);
           for (int l = 0; l < 4; ++l)
             if (!(alike >> l & 1))
-              values[l] = GainCell<kEnvelope, kType, false>{lanes[l], 0.0, e, nullptr}(s[j + l], d[j + l]);
+              values[l] =
+                  GainCell<kEnvelope, kType, false>{lanes[l], 0.0, e, nullptr}(s[j + l], d[j + l]);
           whole[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(values));
         }
       }

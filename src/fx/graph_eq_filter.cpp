@@ -3,8 +3,8 @@
 #include <fftw3.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -35,7 +35,9 @@ constexpr double kLargestOutput = 0x1p30;
 // on every part's arrays.
 constexpr std::size_t kAlignment = 64;
 
-std::size_t Aligned(std::size_t bytes) { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
+std::size_t Aligned(std::size_t bytes) {
+  return (bytes + kAlignment - 1) / kAlignment * kAlignment;
+}
 
 // Carves arrays out of one block of work memory: each call gives the next
 // aligned piece of the given size.
@@ -123,10 +125,10 @@ bool FftFir::Prepare(std::span<const double> h, unsigned threads) {
     // alignment the plans were made for.
     std::lock_guard lock(planner_mutex);
     const int m = static_cast<int>(size_);
-    forward_ = fftw_plan_dft_r2c_1d(m, parts_[0].buffer, Complex(parts_[0].spectrum),
-                                    FFTW_ESTIMATE);
-    inverse_ = fftw_plan_dft_c2r_1d(m, Complex(parts_[0].spectrum), parts_[0].buffer,
-                                    FFTW_ESTIMATE);
+    forward_ =
+        fftw_plan_dft_r2c_1d(m, parts_[0].buffer, Complex(parts_[0].spectrum), FFTW_ESTIMATE);
+    inverse_ =
+        fftw_plan_dft_c2r_1d(m, Complex(parts_[0].spectrum), parts_[0].buffer, FFTW_ESTIMATE);
   }
   if (!have || forward_ == nullptr || inverse_ == nullptr) {
     Release();
@@ -265,8 +267,8 @@ std::size_t FftFir::Apply(std::span<int16_t> x) {
   std::thread threads[kMaxThreads];
   for (std::size_t t = 1; t < count; ++t) {
     try {
-      threads[t] = std::thread(&FftFir::FilterPart, this, std::ref(parts_[t]), x.data(),
-                               starts[t], starts[t + 1]);
+      threads[t] = std::thread(&FftFir::FilterPart, this, std::ref(parts_[t]), x.data(), starts[t],
+                               starts[t + 1]);
     } catch (...) {  // no thread to be had: this part is filtered here
       FilterPart(parts_[t], x.data(), starts[t], starts[t + 1]);
     }

@@ -132,7 +132,8 @@ ONDUL_AVX2 void ScaleHalfWave(int16_t* x, const HalfWave& wave, double gain, dou
   for (; i + 4 <= wave.end; i += 4) {
     const __m256d p = _mm256_mul_pd(g, LoadSamples4(x + i));
     const __m256d t = _mm256_round_pd(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256d size = _mm256_and_pd(p, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
+    const __m256d size =
+        _mm256_and_pd(p, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
     if (_mm256_movemask_pd(TruncatesAlike(p, t, size)) != 0xF) break;
     const __m128i whole = _mm256_cvttpd_epi32(t);
     const __m128i mask = _mm_set1_epi32(0xFFFF);
@@ -216,11 +217,13 @@ ONDUL_AVX2 void ApplyDynamicsAvx2(std::span<int16_t> span, double d) {
     for (std::size_t r = 0; r < runs; r += 4) {
       const __m128i* at = reinterpret_cast<const __m128i*>(sums + r);
       const __m256d total = _mm256_cvtepi32_pd(_mm_load_si128(at));
-      const __m256d many = _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(counts + r)));
+      const __m256d many =
+          _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(counts + r)));
       // (sum / count) / (+-32767); runs of zeros take level 1, gain 1.
       const __m256d signed_scale = _mm256_or_pd(scale, _mm256_and_pd(total, sign_bit));
       const __m256d is_zero = _mm256_cmp_pd(total, zero, _CMP_EQ_OQ);
-      const __m256d level = _mm256_blendv_pd(_mm256_div_pd(_mm256_div_pd(total, many), signed_scale), one, is_zero);
+      const __m256d level =
+          _mm256_blendv_pd(_mm256_div_pd(_mm256_div_pd(total, many), signed_scale), one, is_zero);
       _mm256_store_pd(levels + r, level);
       _mm256_store_pd(gains + r, VectorGains(kv, level));
       _mm256_store_pd(exact + r, zero);  // 0: not computed yet
@@ -245,7 +248,8 @@ ONDUL_AVX2 void ApplyDynamicsAvx2(std::span<int16_t> span, double d) {
           values[l] = WrapToSample(TruncToInt64(exact[r] * b[j + l]));
         }
       }
-      const __m128i whole = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(values)), low16);
+      const __m128i whole =
+          _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(values)), low16);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(b + j), _mm_packus_epi32(whole, whole));
     }
     for (; j < done; ++j) {

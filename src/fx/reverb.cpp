@@ -40,12 +40,13 @@ ONDUL_AVX2_FMA inline bool LeftTheRange(__m256d highest, __m256d lowest) {
 // InRange: the conversion is the truncation alone, which is all it is while
 // every sum stays within the sample range; a chunk whose sums left it (seen
 // every 32 taps, to give up early, and at the end) or met NaN (which then
-// stays NaN, and is looked for at the end) is refused. Otherwise each sum is truncated to 32 bits (beyond them,
-// and for NaN, the processor gives INT32_MIN, as TruncToInt32) and wrapped
-// to 16. Either way a chunk with a tap whose sources begin before the span
-// is refused; the caller computes it output by output.
+// stays NaN, and is looked for at the end) is refused. Otherwise each sum is truncated to 32 bits
+// (beyond them, and for NaN, the processor gives INT32_MIN, as TruncToInt32) and wrapped to 16.
+// Either way a chunk with a tap whose sources begin before the span is refused; the caller computes
+// it output by output.
 template <bool InRange>
-ONDUL_AVX2_FMA bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps, int16_t* out) {
+ONDUL_AVX2_FMA bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps,
+                          int16_t* out) {
   constexpr int kLanes = 4, kVectors = kChunk / kLanes;
   __m256d v[kVectors];
   for (int u = 0; u < kVectors; ++u) v[u] = LoadSamples4(x + k0 + kLanes * u);
@@ -57,7 +58,8 @@ ONDUL_AVX2_FMA bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap>
     const __m256d a = _mm256_set1_pd(taps[t].amplitude);
     const int16_t* source = x + (k0 - d);
     for (int u = 0; u < kVectors; ++u) {
-      const __m256d sum = _mm256_fmadd_pd(a, d == 0 ? v[u] : LoadSamples4(source + kLanes * u), v[u]);
+      const __m256d sum =
+          _mm256_fmadd_pd(a, d == 0 ? v[u] : LoadSamples4(source + kLanes * u), v[u]);
       if constexpr (InRange) {
         v[u] = _mm256_round_pd(sum, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
         highest = _mm256_max_pd(v[u], highest);  // a NaN lane leaves these as they were
@@ -73,7 +75,8 @@ ONDUL_AVX2_FMA bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap>
   if constexpr (InRange) {
     if (LeftTheRange(highest, lowest)) return false;
     __m256d nan = _mm256_setzero_pd();
-    for (int u = 0; u < kVectors; ++u) nan = _mm256_or_pd(nan, _mm256_cmp_pd(v[u], v[u], _CMP_UNORD_Q));
+    for (int u = 0; u < kVectors; ++u)
+      nan = _mm256_or_pd(nan, _mm256_cmp_pd(v[u], v[u], _CMP_UNORD_Q));
     if (_mm256_movemask_pd(nan) != 0) return false;
   }
   for (int u = 0; u < kVectors; u += 2) {
@@ -84,7 +87,7 @@ ONDUL_AVX2_FMA bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap>
 }
 
 ONDUL_AVX2_FMA bool FastChunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps,
-                          int16_t* out) {
+                              int16_t* out) {
   return Chunk<true>(x, k0, taps, out) || Chunk<false>(x, k0, taps, out);
 }
 

@@ -54,7 +54,11 @@ class Result {
 
   // printf-style; the text is cut at the capacity, never written past it.
   void format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-  void set_empty() { length_ = 0; text_[0] = '\0'; written_ = true; }
+  void set_empty() {
+    length_ = 0;
+    text_[0] = '\0';
+    written_ = true;
+  }
 
   bool written() const { return written_; }
   const char* text() const { return text_; }

@@ -20,173 +20,173 @@
 
 #include "rexx/call.h"
 
-#define ONDUL_FUNCTION_TABLE(ROW)                                           \
-  ROW(WavLoadFuncs, 1, 0, 0, kReport, "LoadFunc", "      < 0 | error\n")    \
-  ROW(WavDropFuncs, 2, 0, 0, kReturnOne, "DropFunc", "      < 0 | error\n") \
-  ROW(WavAllocTrac, 3, 1, 1, kReport, "AllocTrac",                          \
-      "      > samples\n"                                                   \
-      "      < pointer\n")                                                  \
-  ROW(WavDropTrac, 4, 1, 1, kReport, "DropTrac",                            \
-      "      > pointer\n"                                                   \
-      "      < 0 | error\n")                                                \
-  ROW(WavQueryFile, 5, 1, 1, kReport, "QueryFile",                          \
-      "      > file name\n"                                                 \
-      "      < 'NOWAV' | n_channel sample_rate n_bit n_samples\n")          \
-  ROW(WavReadStereo, 6, 3, 6, kReport, "ReadStereo",                        \
-      "      > file name\n"                                                 \
-      "      > pointer to left channel\n"                                   \
-      "      > pointer to right channel\n"                                  \
-      "     [> type of read (MIX|NOMIX)]\n"                                 \
-      "     [> offset\n"                                                    \
-      "     [> length (samples)]\n"                                         \
-      "      < 0 | error\n")                                                \
-  ROW(WavWriteStereo, 7, 4, 4, kReport, "WriteStereo",                      \
-      "      > file name\n"                                                 \
-      "      > pointer to left channel\n"                                   \
-      "      > pointer to right channel\n"                                  \
-      "      > length (samples)\n"                                          \
-      "      < 0 | error\n")                                                \
-  ROW(WavReadMono, 8, 2, 5, kReport, "ReadMono",                            \
-      "      > file name\n"                                                 \
-      "      > pointer\n"                                                   \
-      "      < 0 | error\n")                                                \
-  ROW(WavWriteMono, 9, 3, 3, kReport, "WriteMono",                          \
-      "      > file name\n"                                                 \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      < 0 | error\n")                                                \
-  ROW(WavCopyTrac, 10, 3, 8, kReport, "CopyTrac",                           \
-      "      > pointer to source\n"                                         \
-      "      > pointer to destination\n"                                    \
-      "      > length (samples)\n"                                          \
-      "     [> initial amplitude]\n"                                        \
-      "     [> final amplitude]\n"                                          \
-      "     [> envelope (COST|LIN|LOG)]\n"                                  \
-      "     [> type of copy (MIX|NOMIX|INV_MIX|INV_NOMIX)]\n"               \
-      "      < 0 | error\n")                                                \
-  ROW(WavSinOsc, 11, 4, 5, kReport, "SinOsc",                               \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > frequency in hertz\n"                                        \
-      "      > amplitude (from 0 to 1)\n"                                   \
-      "      < 0 | error\n")                                                \
-  ROW(WavWhiteNoiseOsc, 13, 3, 3, kReport, "WhiteNoiseOsc",                 \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > amplitude (from 0 to 1)\n"                                   \
-      "      < 0 | error\n")                                                \
-  ROW(WavPinkNoiseOsc, 14, 3, 3, kReport, "PinkNoiseOsc",                   \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > amplitude (from 0 to 1)\n"                                   \
-      "      < 0 | error\n")                                                \
-  ROW(WavMute, 15, 2, 2, kReport, "Mute",                                   \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      < 0 | error\n")                                                \
-  ROW(WavTestOsc, 12, 3, 3, kReport, "TestOsc",                             \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > amplitude (from 0 to 1)\n"                                   \
-      "      < 0 | error\n")                                                \
-  ROW(WavFilterBand, 16, 5, 5, kReport, "FilterBand",                       \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > central frequency\n"                                         \
-      "      > band width\n"                                                \
-      "      > amplitude\n"                                                 \
-      "      < 0 | error\n")                                                \
-  ROW(WavFilterHigh, 17, 4, 4, kReport, "FilterHigh",                       \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > frequency band limit\n"                                      \
-      "      > amplitude\n"                                                 \
-      "      < 0 | error\n")                                                \
-  ROW(WavFilterLow, 18, 4, 4, kReport, "FilterLow",                         \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > frequency band limit\n"                                      \
-      "      > amplitude\n"                                                 \
-      "      < 0 | error\n")                                                \
-  ROW(WavReverb, 19, 4, 4, kReport, "Reverb",                               \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > stem of delay (samples)\n"                                   \
-      "      > stem of amplitude (from 0 to 1)\n"                           \
-      "      < 0 | error\n")                                                \
-  ROW(WavRevert, 20, 2, 2, kReport, "Revert",                               \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      < 0 | error\n")                                                \
-  ROW(WavEco, 21, 4, 4, kReport, "Eco",                                     \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > delay (samples)\n"                                           \
-      "      > amplitude (from 0 to 1)\n"                                   \
-      "      < 0 | error\n")                                                \
-  ROW(WavPeek, 22, 1, 1, kReport, "Peek",                                   \
-      "      > pointer\n"                                                   \
-      "      < sample value\n")                                             \
-  ROW(WavPoke, 23, 2, 2, kReport, "Poke",                                   \
-      "      > pointer\n"                                                   \
-      "      > sample value\n"                                              \
-      "      < 0 | error\n")                                                \
-  ROW(WavPeak, 24, 2, 2, kReport, "Peak",                                   \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      < max peak value | error\n")                                   \
-  ROW(WavSeek, 25, 3, 3, kReport, "Seek",                                   \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > value of limit\n"                                            \
-      "      < offset | error\n")                                           \
-  ROW(WavAnalyze, 26, 3, 3, kReport, "Analyze",                             \
-      "      > pointer\n"                                                   \
-      "      > band (OTTAVE|TERZE|CROMATICA|LOGARITMICA|LINEARE)\n"         \
-      "      > stem of spectrum power\n"                                    \
-      "      < 0 | error\n")                                                \
-  ROW(WavDyn, 27, 3, 3, kReport, "Dyn",                                     \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > dinamic (<1=compress, >1=expand)\n"                          \
-      "      < 0 | error\n")                                                \
-  ROW(WavAvg, 28, 2, 3, kReport, "Avg",                                     \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      [> avg value (from -1 to 1)\n"                                 \
-      "      < 0 | avg_signed avg_abs\n")                                   \
-  ROW(WavVocoder, 29, 4, 4, kReport, "Vocoder",                             \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > gain (from 0 to 1)\n"                                        \
-      "      < 0 | error\n")                                                \
-  ROW(WavConv, 30, 3, 3, kReport, "Conv",                                   \
-      "      > pointer\n"                                                   \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      < 0 | error\n")                                                \
-  ROW(WavGraphEQ, 31, 3, 3, kReport, "GraphEQ",                             \
-      "      > pointer\n"                                                   \
-      "      > length (samples)\n"                                          \
-      "      > stem of band amplitude\n"                                    \
-      "      < 0 | error\n")                                                \
-  ROW(WavTest, 999, 2, 2, kReport, "Test", nullptr)                        \
-  /* Sound files of any format libsndfile handles. */                     \
-  ROW(WavQueryAudio, 32, 1, 1, kReport, "QueryAudio",                       \
-      "      > file name\n"                                                 \
+#define ONDUL_FUNCTION_TABLE(ROW)                                                                 \
+  ROW(WavLoadFuncs, 1, 0, 0, kReport, "LoadFunc", "      < 0 | error\n")                          \
+  ROW(WavDropFuncs, 2, 0, 0, kReturnOne, "DropFunc", "      < 0 | error\n")                       \
+  ROW(WavAllocTrac, 3, 1, 1, kReport, "AllocTrac",                                                \
+      "      > samples\n"                                                                         \
+      "      < pointer\n")                                                                        \
+  ROW(WavDropTrac, 4, 1, 1, kReport, "DropTrac",                                                  \
+      "      > pointer\n"                                                                         \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavQueryFile, 5, 1, 1, kReport, "QueryFile",                                                \
+      "      > file name\n"                                                                       \
+      "      < 'NOWAV' | n_channel sample_rate n_bit n_samples\n")                                \
+  ROW(WavReadStereo, 6, 3, 6, kReport, "ReadStereo",                                              \
+      "      > file name\n"                                                                       \
+      "      > pointer to left channel\n"                                                         \
+      "      > pointer to right channel\n"                                                        \
+      "     [> type of read (MIX|NOMIX)]\n"                                                       \
+      "     [> offset\n"                                                                          \
+      "     [> length (samples)]\n"                                                               \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavWriteStereo, 7, 4, 4, kReport, "WriteStereo",                                            \
+      "      > file name\n"                                                                       \
+      "      > pointer to left channel\n"                                                         \
+      "      > pointer to right channel\n"                                                        \
+      "      > length (samples)\n"                                                                \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavReadMono, 8, 2, 5, kReport, "ReadMono",                                                  \
+      "      > file name\n"                                                                       \
+      "      > pointer\n"                                                                         \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavWriteMono, 9, 3, 3, kReport, "WriteMono",                                                \
+      "      > file name\n"                                                                       \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavCopyTrac, 10, 3, 8, kReport, "CopyTrac",                                                 \
+      "      > pointer to source\n"                                                               \
+      "      > pointer to destination\n"                                                          \
+      "      > length (samples)\n"                                                                \
+      "     [> initial amplitude]\n"                                                              \
+      "     [> final amplitude]\n"                                                                \
+      "     [> envelope (COST|LIN|LOG)]\n"                                                        \
+      "     [> type of copy (MIX|NOMIX|INV_MIX|INV_NOMIX)]\n"                                     \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavSinOsc, 11, 4, 5, kReport, "SinOsc",                                                     \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > frequency in hertz\n"                                                              \
+      "      > amplitude (from 0 to 1)\n"                                                         \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavWhiteNoiseOsc, 13, 3, 3, kReport, "WhiteNoiseOsc",                                       \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > amplitude (from 0 to 1)\n"                                                         \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavPinkNoiseOsc, 14, 3, 3, kReport, "PinkNoiseOsc",                                         \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > amplitude (from 0 to 1)\n"                                                         \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavMute, 15, 2, 2, kReport, "Mute",                                                         \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavTestOsc, 12, 3, 3, kReport, "TestOsc",                                                   \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > amplitude (from 0 to 1)\n"                                                         \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavFilterBand, 16, 5, 5, kReport, "FilterBand",                                             \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > central frequency\n"                                                               \
+      "      > band width\n"                                                                      \
+      "      > amplitude\n"                                                                       \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavFilterHigh, 17, 4, 4, kReport, "FilterHigh",                                             \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > frequency band limit\n"                                                            \
+      "      > amplitude\n"                                                                       \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavFilterLow, 18, 4, 4, kReport, "FilterLow",                                               \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > frequency band limit\n"                                                            \
+      "      > amplitude\n"                                                                       \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavReverb, 19, 4, 4, kReport, "Reverb",                                                     \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > stem of delay (samples)\n"                                                         \
+      "      > stem of amplitude (from 0 to 1)\n"                                                 \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavRevert, 20, 2, 2, kReport, "Revert",                                                     \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavEco, 21, 4, 4, kReport, "Eco",                                                           \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > delay (samples)\n"                                                                 \
+      "      > amplitude (from 0 to 1)\n"                                                         \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavPeek, 22, 1, 1, kReport, "Peek",                                                         \
+      "      > pointer\n"                                                                         \
+      "      < sample value\n")                                                                   \
+  ROW(WavPoke, 23, 2, 2, kReport, "Poke",                                                         \
+      "      > pointer\n"                                                                         \
+      "      > sample value\n"                                                                    \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavPeak, 24, 2, 2, kReport, "Peak",                                                         \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      < max peak value | error\n")                                                         \
+  ROW(WavSeek, 25, 3, 3, kReport, "Seek",                                                         \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > value of limit\n"                                                                  \
+      "      < offset | error\n")                                                                 \
+  ROW(WavAnalyze, 26, 3, 3, kReport, "Analyze",                                                   \
+      "      > pointer\n"                                                                         \
+      "      > band (OTTAVE|TERZE|CROMATICA|LOGARITMICA|LINEARE)\n"                               \
+      "      > stem of spectrum power\n"                                                          \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavDyn, 27, 3, 3, kReport, "Dyn",                                                           \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > dinamic (<1=compress, >1=expand)\n"                                                \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavAvg, 28, 2, 3, kReport, "Avg",                                                           \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      [> avg value (from -1 to 1)\n"                                                       \
+      "      < 0 | avg_signed avg_abs\n")                                                         \
+  ROW(WavVocoder, 29, 4, 4, kReport, "Vocoder",                                                   \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > gain (from 0 to 1)\n"                                                              \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavConv, 30, 3, 3, kReport, "Conv",                                                         \
+      "      > pointer\n"                                                                         \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavGraphEQ, 31, 3, 3, kReport, "GraphEQ",                                                   \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > stem of band amplitude\n"                                                          \
+      "      < 0 | error\n")                                                                      \
+  ROW(WavTest, 999, 2, 2, kReport, "Test", nullptr)                                               \
+  /* Sound files of any format libsndfile handles. */                                             \
+  ROW(WavQueryAudio, 32, 1, 1, kReport, "QueryAudio",                                             \
+      "      > file name\n"                                                                       \
       "      < n_channel sample_rate n_bit n_frames n_frames_44100 container encoding | error\n") \
-  ROW(WavImport, 33, 2, 4, kReport, "Import",                               \
-      "      > file name\n"                                                 \
-      "      > pointer to left channel\n"                                   \
-      "     [> pointer to right channel]\n"                                 \
-      "     [> options (NODITHER CHANNELS=n[,m])]\n"                        \
-      "      < n_frames | -error\n")                                        \
-  ROW(WavExport, 34, 4, 5, kReport, "Export",                               \
-      "      > file name\n"                                                 \
-      "      > pointer to left channel\n"                                   \
-      "      > pointer to right channel (empty: mono)\n"                    \
-      "      > length (samples)\n"                                          \
-      "     [> format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)]\n"           \
+  ROW(WavImport, 33, 2, 4, kReport, "Import",                                                     \
+      "      > file name\n"                                                                       \
+      "      > pointer to left channel\n"                                                         \
+      "     [> pointer to right channel]\n"                                                       \
+      "     [> options (NODITHER CHANNELS=n[,m])]\n"                                              \
+      "      < n_frames | -error\n")                                                              \
+  ROW(WavExport, 34, 4, 5, kReport, "Export",                                                     \
+      "      > file name\n"                                                                       \
+      "      > pointer to left channel\n"                                                         \
+      "      > pointer to right channel (empty: mono)\n"                                          \
+      "      > length (samples)\n"                                                                \
+      "     [> format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)]\n"                                 \
       "      < 0 | error\n")
 
 namespace ondul {

@@ -17,8 +17,8 @@ inline constexpr unsigned kPoolTruncated = 4;
 inline constexpr unsigned kPoolBadName = 8;
 
 struct PoolAnswer {
-  unsigned rc = 0;     // the pool's return value (kPoolBadName for a bad name)
-  unsigned flags = 0;  // the request's status flags, 0 on success
+  unsigned rc = 0;         // the pool's return value (kPoolBadName for a bad name)
+  unsigned flags = 0;      // the request's status flags, 0 on success
   std::size_t length = 0;  // characters delivered by a fetch
 };
 

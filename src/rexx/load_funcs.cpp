@@ -8,10 +8,11 @@ namespace ondul::fn {
 
 unsigned WavLoadFuncs(const Args&, Result& result, unsigned) {
   result.set_empty();
-  std::fputs("Ondul. 6 Marzo 2000.        [beta 0.09]\n"
-             "       Documentation: docs/functions.md in the Ondul package\n"
-             "       Contact: see README.md in the Ondul package\n",
-             stdout);
+  std::fputs(
+      "Ondul. 6 Marzo 2000.        [beta 0.09]\n"
+      "       Documentation: docs/functions.md in the Ondul package\n"
+      "       Contact: see README.md in the Ondul package\n",
+      stdout);
   for (unsigned i = 0; i < kFunctionCount; ++i) host::RegisterFunction(i);
   return kAccepted;
 }

@@ -28,9 +28,7 @@ bool ScanPointer(const char* text, int32_t* out) {
   return true;
 }
 
-int32_t ReadWhole(const char* text) {
-  return static_cast<int32_t>(std::strtol(text, nullptr, 10));
-}
+int32_t ReadWhole(const char* text) { return static_cast<int32_t>(std::strtol(text, nullptr, 10)); }
 
 double ReadReal(const char* text) { return std::strtod(text, nullptr); }
 
@@ -89,13 +87,13 @@ bool ReadRealInRange(const Args& args, unsigned index, unsigned function_number,
 
 }  // namespace
 
-bool ReadRealArg(const Args& args, unsigned index, unsigned function_number,
-                 const RealRange& range, double* out) {
+bool ReadRealArg(const Args& args, unsigned index, unsigned function_number, const RealRange& range,
+                 double* out) {
   return ReadRealInRange(args, index, function_number, range, out);
 }
 
-bool ReadRealArg(const Args& args, unsigned index, unsigned function_number,
-                 const RealRange& range, float* out) {
+bool ReadRealArg(const Args& args, unsigned index, unsigned function_number, const RealRange& range,
+                 float* out) {
   return ReadRealInRange(args, index, function_number, range, out);
 }
 

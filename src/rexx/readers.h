@@ -52,8 +52,7 @@ bool ReadLengthArg(const Args& args, unsigned index, unsigned function_number, E
 
 // The pointer (argument 0) and run length (argument 1) that most functions
 // begin with; a length of 0 or below is refused with ErrorCode 8.
-bool ReadPointerAndLength(const Args& args, unsigned function_number, int32_t* pointer,
-                          int32_t* n);
+bool ReadPointerAndLength(const Args& args, unsigned function_number, int32_t* pointer, int32_t* n);
 
 // The closed range a real argument must lie in, and the ErrorCode that
 // refuses a value outside it (NaN included).
@@ -72,9 +71,9 @@ inline constexpr RealRange kFullScaleFraction{-1.0, 1.0, ErrorCode::kInvalidValu
 // against range. The float form keeps the value in single precision
 // (ReadSingle) and checks the rounded value, as the functions that work in
 // single precision have always compared it.
-bool ReadRealArg(const Args& args, unsigned index, unsigned function_number,
-                 const RealRange& range, double* out);
-bool ReadRealArg(const Args& args, unsigned index, unsigned function_number,
-                 const RealRange& range, float* out);
+bool ReadRealArg(const Args& args, unsigned index, unsigned function_number, const RealRange& range,
+                 double* out);
+bool ReadRealArg(const Args& args, unsigned index, unsigned function_number, const RealRange& range,
+                 float* out);
 
 }  // namespace ondul

@@ -71,8 +71,8 @@ bool ReadStemElement(StemCursor* cursor, int32_t k, unsigned function_number, fl
   return false;
 }
 
-bool ReadStemCount(const Args& args, unsigned index, unsigned function_number,
-                   StemCursor* cursor, int32_t* count) {
+bool ReadStemCount(const Args& args, unsigned index, unsigned function_number, StemCursor* cursor,
+                   int32_t* count) {
   PrepareStemCursor(args.text(index), args.length(index), kStemMaxValues, cursor);
   float element0 = 0;
   if (!ReadStemElement(cursor, 0, function_number, &element0)) return false;

@@ -22,7 +22,7 @@ inline constexpr int32_t kStemMaxValues = 256;
 struct StemCursor {
   char name[kStemNameField] = {};
   char value[kStemValueField + 1] = {};  // + the zero the number conversion needs
-  int32_t base_length = 0;  // characters of the stem name, its dot included
+  int32_t base_length = 0;               // characters of the stem name, its dot included
   int32_t index = 0;
   bool usable = false;  // false: the name cannot be a variable name here
 };
@@ -55,8 +55,8 @@ bool ReadStemElement(StemCursor* cursor, int32_t k, unsigned function_number, fl
 
 // Prepares the cursor from argument index (up to kStemMaxValues elements)
 // and reads element 0 truncated toward zero: the count, not yet checked.
-bool ReadStemCount(const Args& args, unsigned index, unsigned function_number,
-                   StemCursor* cursor, int32_t* count);
+bool ReadStemCount(const Args& args, unsigned index, unsigned function_number, StemCursor* cursor,
+                   int32_t* count);
 
 // A count above kStemMaxValues, or negative: ErrorCode 22.
 bool CheckStemCount(int32_t count, unsigned function_number);

@@ -39,19 +39,15 @@ unsigned AnalyzeIntoStem(std::span<const int16_t> block, const BandLayout& layou
                          StemCursor* cursor, unsigned function_number, Result& result) {
   StemSink sink(cursor, function_number);
   switch (AnalyzeSpectrum(block, layout, sink)) {
-    case AnalysisStatus::kDone:
-      result.format("%f", 0.0);
-      return kAccepted;
+    case AnalysisStatus::kDone: result.format("%f", 0.0); return kAccepted;
     case AnalysisStatus::kNoSineTable:
       std::fputs(FftFailureLine(FftPrepareStatus::kNoSineTable), stdout);
       return Refuse(function_number, kNoMemory);
     case AnalysisStatus::kNoBitReversed:
       std::fputs(FftFailureLine(FftPrepareStatus::kNoBitReversed), stdout);
       return Refuse(function_number, kNoMemory);
-    case AnalysisStatus::kNoWorkMemory:
-      return Refuse(function_number, kNoMemory);
-    case AnalysisStatus::kStopped:
-      break;
+    case AnalysisStatus::kNoWorkMemory: return Refuse(function_number, kNoMemory);
+    case AnalysisStatus::kStopped: break;
   }
   result.format("%i", static_cast<int>(kPoolError));
   return kRefused;

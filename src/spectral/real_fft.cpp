@@ -11,12 +11,9 @@ constexpr double kTwoPi = 6.283185307179586;
 
 const char* FftFailureLine(FftPrepareStatus status) {
   switch (status) {
-    case FftPrepareStatus::kNoSineTable:
-      return "Error allocating memory for Sine table.\n";
-    case FftPrepareStatus::kNoBitReversed:
-      return "Error allocating memory for BitReversed.\n";
-    case FftPrepareStatus::kReady:
-      break;
+    case FftPrepareStatus::kNoSineTable: return "Error allocating memory for Sine table.\n";
+    case FftPrepareStatus::kNoBitReversed: return "Error allocating memory for BitReversed.\n";
+    case FftPrepareStatus::kReady: break;
   }
   return nullptr;
 }

@@ -9,12 +9,9 @@ namespace {
 
 AnalysisStatus FromPrepare(FftPrepareStatus status) {
   switch (status) {
-    case FftPrepareStatus::kNoSineTable:
-      return AnalysisStatus::kNoSineTable;
-    case FftPrepareStatus::kNoBitReversed:
-      return AnalysisStatus::kNoBitReversed;
-    case FftPrepareStatus::kReady:
-      break;
+    case FftPrepareStatus::kNoSineTable: return AnalysisStatus::kNoSineTable;
+    case FftPrepareStatus::kNoBitReversed: return AnalysisStatus::kNoBitReversed;
+    case FftPrepareStatus::kReady: break;
   }
   return AnalysisStatus::kDone;
 }

@@ -132,7 +132,8 @@ unsigned WavImport(const Args& args, Result& result, unsigned fn) {
   if (!ReadPointerArg(args, 1, fn, &left)) return kRefused;
   if (!ReadOptionalPointer(args, 2, fn, &two_tracs, &right)) return kRefused;
   audio::ImportOptions options;
-  if (!audio::ParseImportOptions(args.text(3), &options)) return Refuse(fn, ErrorCode::kInvalidImportOption);
+  if (!audio::ParseImportOptions(args.text(3), &options))
+    return Refuse(fn, ErrorCode::kInvalidImportOption);
   const QuietStderr quiet;
 
   SF_INFO info{};

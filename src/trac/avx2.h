@@ -34,7 +34,8 @@ inline bool HasAvx2() {
 
 // Four samples as doubles.
 ONDUL_AVX2 inline __m256d LoadSamples4(const int16_t* p) {
-  return _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+  return _mm256_cvtepi32_pd(
+      _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 
 // Eight whole numbers stored as the low 16 bits of each: wrap-around, no
@@ -49,7 +50,8 @@ ONDUL_AVX2 inline void StoreLow16(int16_t* p, __m128i low, __m128i high) {
 ONDUL_AVX2 inline void StoreLow16(int16_t* p, __m256i low, __m256i high) {
   const __m256i mask = _mm256_set1_epi32(0xFFFF);
   // packus works within each 128-bit half: put the quarters back in order.
-  const __m256i packed = _mm256_packus_epi32(_mm256_and_si256(low, mask), _mm256_and_si256(high, mask));
+  const __m256i packed =
+      _mm256_packus_epi32(_mm256_and_si256(low, mask), _mm256_and_si256(high, mask));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute4x64_epi64(packed, 0xD8));
 }
 
@@ -70,9 +72,11 @@ ONDUL_AVX2 inline __m256d TruncatesAlike(__m256d p, __m256d t, __m256d size) {
   const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
   const __m256d margin = _mm256_mul_pd(size, _mm256_set1_pd(0x1p-36));
   const __m256d fraction = _mm256_and_pd(_mm256_sub_pd(p, t), magnitude);
-  const __m256d clear = _mm256_and_pd(_mm256_cmp_pd(fraction, margin, _CMP_GE_OQ),
-                                      _mm256_cmp_pd(_mm256_add_pd(fraction, margin), _mm256_set1_pd(1.0), _CMP_LT_OQ));
-  return _mm256_and_pd(clear, _mm256_cmp_pd(_mm256_and_pd(p, magnitude), _mm256_set1_pd(0x1p31), _CMP_LT_OQ));
+  const __m256d clear = _mm256_and_pd(
+      _mm256_cmp_pd(fraction, margin, _CMP_GE_OQ),
+      _mm256_cmp_pd(_mm256_add_pd(fraction, margin), _mm256_set1_pd(1.0), _CMP_LT_OQ));
+  return _mm256_and_pd(
+      clear, _mm256_cmp_pd(_mm256_and_pd(p, magnitude), _mm256_set1_pd(0x1p31), _CMP_LT_OQ));
 }
 
 #endif

@@ -12,11 +12,11 @@ struct Block;
 
 struct Range {
   int64_t start = 0;
-  int64_t length = 0;  // in the space, the guard after the block included
+  int64_t length = 0;      // in the space, the guard after the block included
   Block* block = nullptr;  // null while the range is kept back or being filled
   // Kept up by the map.
-  int64_t gap = 0;       // free SamplePointers from the end of this range on
-  int64_t max_gap = 0;   // the largest gap in this subtree
+  int64_t gap = 0;      // free SamplePointers from the end of this range on
+  int64_t max_gap = 0;  // the largest gap in this subtree
   uint32_t priority = 0;
   Range* left = nullptr;
   Range* right = nullptr;

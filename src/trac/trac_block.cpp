@@ -15,15 +15,17 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMapFrom = kHugePage;
 
-std::size_t RoundUp(std::size_t bytes, std::size_t grain) { return (bytes + grain - 1) / grain * grain; }
+std::size_t RoundUp(std::size_t bytes, std::size_t grain) {
+  return (bytes + grain - 1) / grain * grain;
+}
 
 // A private anonymous mapping is zero-filled by the kernel. It is made one
 // huge page longer than needed and trimmed, so that its start is aligned and
 // every whole 2 MiB of it can be backed by one huge page.
 int16_t* MapAligned(std::size_t bytes) {
   const std::size_t length = RoundUp(bytes, kHugePage);
-  void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* raw =
+      mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   auto* bytes_at = static_cast<char*>(raw);
   const auto address = reinterpret_cast<std::uintptr_t>(raw);

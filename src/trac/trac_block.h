@@ -10,7 +10,7 @@ namespace ondul::trac {
 
 struct Block {
   int16_t* data = nullptr;
-  uint32_t samples = 0;  // requested count plus slack: all a script can reach
+  uint32_t samples = 0;    // requested count plus slack: all a script can reach
   std::size_t mapped = 0;  // bytes of a private mapping, 0 for a heap block
   // One reference for the registry while the trac is live, one per lease.
   std::atomic<uint32_t> references{1};

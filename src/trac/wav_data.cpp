@@ -26,7 +26,8 @@ namespace {
 class Block {
  public:
   Block(uint32_t frames, std::size_t frame_bytes) {
-    const std::size_t bytes = std::min(kBlockBytes / frame_bytes, std::size_t{frames}) * frame_bytes;
+    const std::size_t bytes =
+        std::min(kBlockBytes / frame_bytes, std::size_t{frames}) * frame_bytes;
     if (bytes > kSpareBytes) heap_ = static_cast<uint8_t*>(TryAllocate(bytes + kPageBytes));
     if (heap_ != nullptr) {
       heap_bytes_ = bytes + kPageBytes;

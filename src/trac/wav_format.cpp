@@ -32,7 +32,8 @@ QueryNumbers Query(const WaveHeader& header) {
   const int32_t bytes_per_sample = q.bits / 8;
   // 64-bit, so that the one quotient beyond 32 bits (-2^31 / -1) is exact.
   const int64_t data_size = static_cast<int32_t>(DataSize(header));
-  if (bytes_per_sample != 0 && q.channels != 0) q.frames = data_size / bytes_per_sample / q.channels;
+  if (bytes_per_sample != 0 && q.channels != 0)
+    q.frames = data_size / bytes_per_sample / q.channels;
   return q;
 }
 

@@ -28,7 +28,8 @@ struct Setting {
     ondul::trac::Allocate(64, &left);
     ondul::trac::Allocate(64, &right);
     file = (std::filesystem::temp_directory_path() /
-            ("wav_read_fuzz." + std::to_string(::getpid()) + ".wav")).string();
+            ("wav_read_fuzz." + std::to_string(::getpid()) + ".wav"))
+               .string();
   }
   ~Setting() {
     ondul::trac::Release(left);
@@ -40,7 +41,8 @@ struct Setting {
 // A call through the function's row of the table, as the interpreter makes it.
 void Call(ondul::Body body, const std::vector<const char*>& texts) {
   std::vector<ondul::Arg> args;
-  for (const char* t : texts) args.push_back({t, t != nullptr ? std::char_traits<char>::length(t) : 0});
+  for (const char* t : texts)
+    args.push_back({t, t != nullptr ? std::char_traits<char>::length(t) : 0});
   unsigned index = 0;
   while (index < ondul::kFunctionCount && ondul::FunctionAt(index).body != body) ++index;
   ondul::Result result;
@@ -53,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const Setting setting;
   if (size <= kOptionBytes) return 0;
   const uint8_t options = data[0];
-  const auto word = [&](std::size_t at) { return static_cast<uint16_t>(data[at] | data[at + 1] << 8); };
+  const auto word = [&](std::size_t at) {
+    return static_cast<uint16_t>(data[at] | data[at + 1] << 8);
+  };
 
   std::FILE* file = std::fopen(setting.file.c_str(), "wb");
   if (file == nullptr) return 0;

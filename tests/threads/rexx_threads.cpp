@@ -83,12 +83,13 @@ bool RunScript(const char* script, const char* role) {
   MAKERXSTRING(arg, const_cast<char*>(role), std::strlen(role));
   RXSTRING result{};
   SHORT rc = 0;
-  const APIRET status = RexxStart(1, &arg, script, nullptr, nullptr, RXCOMMAND, nullptr, &rc, &result);
+  const APIRET status =
+      RexxStart(1, &arg, script, nullptr, nullptr, RXCOMMAND, nullptr, &rc, &result);
   if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
   if (status != 0 || rc != 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: RexxStart answered %ld, the script %d\n", role, static_cast<long>(status),
-                 rc);
+    std::fprintf(stderr, "%s: RexxStart answered %ld, the script %d\n", role,
+                 static_cast<long>(status), rc);
     return false;
   }
   return true;

@@ -83,7 +83,8 @@ TEST(CopySamples, OverlappingRunsFollowTheAscendingOrder) {
   for (std::size_t k = 0; k < mix.size(); ++k) ASSERT_EQ(mix[k], int16_t(k + 1)) << k;
 
   Samples fade = {1000, 0, 0, 0};
-  CopySamples(fade.data(), fade.data() + 1, 3, {0.5, 0.5, Envelope::kLin, CopyType::kNoMix, nullptr});
+  CopySamples(fade.data(), fade.data() + 1, 3,
+              {0.5, 0.5, Envelope::kLin, CopyType::kNoMix, nullptr});
   EXPECT_EQ(fade, (Samples{1000, 500, 250, 125}));
 
   Samples down(1001);

@@ -26,11 +26,10 @@ TEST(PositionAfterFirstAbove, AnswersThePositionAfterTheSampleFound) {
     int32_t limit;
     int32_t expected;
   } cases[] = {
-      {{0, 0, 7}, 0, 3},
-      {{0, 0, 7}, -1, 1},           // every magnitude exceeds a negative limit
-      {{0, 0, 7}, 7, 3},            // nothing above: the run's length
-      {{0, 8, 9}, 7, 2},            // the first one found, not the largest
-      {{32767, -32768}, 32767, 2},  // at limit 1 only -32768 can exceed
+      {{0, 0, 7}, 0, 3},           {{0, 0, 7}, -1, 1},  // every magnitude exceeds a negative limit
+      {{0, 0, 7}, 7, 3},                                // nothing above: the run's length
+      {{0, 8, 9}, 7, 2},                                // the first one found, not the largest
+      {{32767, -32768}, 32767, 2},                      // at limit 1 only -32768 can exceed
       {{5, -32768, 0}, 32767, 2},
   };
   for (const Case& c : cases)

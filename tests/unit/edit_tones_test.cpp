@@ -13,7 +13,9 @@ constexpr int16_t kUntouched = 12345;
 
 Samples Block(std::size_t size) { return Samples(size, kUntouched); }
 
-Samples Prefix(const Samples& samples, std::size_t n) { return {samples.begin(), samples.begin() + n}; }
+Samples Prefix(const Samples& samples, std::size_t n) {
+  return {samples.begin(), samples.begin() + n};
+}
 
 // The single-precision 2 pi puts every quarter-period phase just past the
 // crest, and truncation goes toward zero: peaks of 32766.
@@ -85,7 +87,8 @@ TEST(TestSweep, StopsTenOctavesAboveTwentyHertz) {
   // rest of the run keeps its contents; full scale is 32000.
   block = Block(44100 + 16384);
   EXPECT_EQ(TestSweep(block, 44100, 1), 43673u);
-  EXPECT_TRUE(std::all_of(block.begin() + 43673, block.end(), [](int16_t s) { return s == kUntouched; }));
+  EXPECT_TRUE(
+      std::all_of(block.begin() + 43673, block.end(), [](int16_t s) { return s == kUntouched; }));
   EXPECT_EQ(*std::max_element(block.begin(), block.begin() + 43673), 31999);
   EXPECT_GE(*std::min_element(block.begin(), block.begin() + 43673), -32000);
 }

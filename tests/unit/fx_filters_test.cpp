@@ -101,8 +101,7 @@ TEST(FilterHigh, PublishedResponse) {
 TEST(FilterLow, PublishedResponse) {
   for (std::size_t l = 0; l < std::size(kLimits); ++l)
     for (std::size_t f = 0; f < std::size(kProbe); ++f)
-      ExpectGain(GainDb(FilterLow, kLimits[l], kProbe[f]), kLowPassDb[l][f], kLimits[l],
-                 kProbe[f]);
+      ExpectGain(GainDb(FilterLow, kLimits[l], kProbe[f]), kLowPassDb[l][f], kLimits[l], kProbe[f]);
 }
 
 }  // namespace

@@ -178,18 +178,17 @@ TEST(GraphEqFilter, FftPathEqualsTheDirectFormOnHostileSignals) {
   const std::size_t n = 60000;  // two blocks at 256 bands
   std::vector<std::vector<int16_t>> signals(5, std::vector<int16_t>(n));
   for (std::size_t i = 0; i < n; ++i) {
-    signals[0][i] = 32767;                                  // full scale, constant
-    signals[1][i] = i % 2 ? -32768 : 32767;                 // full scale at the Nyquist rate
-    signals[2][i] = i % 997 == 0 ? -32768 : 0;              // impulses in silence
-    signals[3][i] = (i / 50) % 2 ? -32768 : 32767;          // square wave, 441 Hz
-    signals[4][i] = (i / 1000) % 2 ? 32767 : 0;             // square wave from 0, 22 Hz
+    signals[0][i] = 32767;                          // full scale, constant
+    signals[1][i] = i % 2 ? -32768 : 32767;         // full scale at the Nyquist rate
+    signals[2][i] = i % 997 == 0 ? -32768 : 0;      // impulses in silence
+    signals[3][i] = (i / 50) % 2 ? -32768 : 32767;  // square wave, 441 Hz
+    signals[4][i] = (i / 1000) % 2 ? 32767 : 0;     // square wave from 0, 22 Hz
   }
   const char* names[] = {"full scale", "full scale alternating", "impulses", "square 441 Hz",
                          "square 22 Hz from 0"};
   std::mt19937 rng(5);
   for (int bands : {11, 256}) {
-    const std::vector<double> gains[] = {std::vector<double>(bands, 1.0),
-                                         RandomGains(bands, rng)};
+    const std::vector<double> gains[] = {std::vector<double>(bands, 1.0), RandomGains(bands, rng)};
     for (const std::vector<double>& g : gains) {
       const std::vector<double> h = Design(g);
       for (std::size_t s = 0; s < signals.size(); ++s) ExpectSameAsDirect(signals[s], h, names[s]);
@@ -270,7 +269,7 @@ TEST(GraphEqFilter, TapsTheFftCannotTakeGoToTheDirectForm) {
   EXPECT_FALSE(filter.fast());
   std::vector<int16_t> x(100000, 1000);
   EXPECT_EQ(filter.Apply(x), x.size());
-  EXPECT_EQ(x[5000], 0);  // inf - inf: NaN, stored as 0
+  EXPECT_EQ(x[5000], 0);                           // inf - inf: NaN, stored as 0
   EXPECT_FALSE(FftFir::Suits(Design({40000.0})));  // outputs beyond 2^30 possible
   EXPECT_TRUE(FftFir::Suits(Design({100.0})));
 }

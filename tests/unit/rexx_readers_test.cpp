@@ -17,12 +17,22 @@ struct PointerCase {
 
 TEST(ScanPointer, FollowsTheScanfRule) {
   const PointerCase cases[] = {
-      {"65536", true, 65536},     {" 12", true, 12},        {"\t12", true, 12},
-      {"12abc", true, 12},        {"-12", true, -12},       {"+12", true, 12},
-      {"", true, 7},              {"   ", true, 7},         {"abc", false, 7},
-      {"-", false, 7},            {"- 1", false, 7},        {"x12", false, 7},
-      {"2147483647", true, INT32_MAX}, {"99999999999", true, INT32_MAX},
-      {"-99999999999", true, INT32_MIN}, {"6.5536E+4", true, 6},
+      {"65536", true, 65536},
+      {" 12", true, 12},
+      {"\t12", true, 12},
+      {"12abc", true, 12},
+      {"-12", true, -12},
+      {"+12", true, 12},
+      {"", true, 7},
+      {"   ", true, 7},
+      {"abc", false, 7},
+      {"-", false, 7},
+      {"- 1", false, 7},
+      {"x12", false, 7},
+      {"2147483647", true, INT32_MAX},
+      {"99999999999", true, INT32_MAX},
+      {"-99999999999", true, INT32_MIN},
+      {"6.5536E+4", true, 6},
   };
   for (const PointerCase& c : cases) {
     int32_t v = 7;
@@ -78,9 +88,18 @@ TEST(ArgumentReaders, ReportTheirRefusal) {
   EXPECT_EQ(test::CaptureStdout([&] { EXPECT_FALSE(ReadPointerArg(args, 0, 4, &v)); }),
             "Ondul: function WavDropTrac.\n       invalid pointer\n");
   const std::string refusal = "Ondul: function WavMute.\n       invalid number of samples\n";
-  EXPECT_EQ(test::CaptureStdout([&] { EXPECT_FALSE(ReadLengthArg(args, 1, 15, ErrorCode::kInvalidSampleCount, &v)); }), refusal);
-  EXPECT_EQ(test::CaptureStdout([&] { EXPECT_FALSE(ReadLengthArg(args, 2, 15, ErrorCode::kInvalidSampleCount, &v)); }), refusal);
-  EXPECT_EQ(test::CaptureStdout([&] { EXPECT_TRUE(ReadLengthArg(args, 3, 15, ErrorCode::kInvalidSampleCount, &v)); }), "");
+  EXPECT_EQ(test::CaptureStdout([&] {
+              EXPECT_FALSE(ReadLengthArg(args, 1, 15, ErrorCode::kInvalidSampleCount, &v));
+            }),
+            refusal);
+  EXPECT_EQ(test::CaptureStdout([&] {
+              EXPECT_FALSE(ReadLengthArg(args, 2, 15, ErrorCode::kInvalidSampleCount, &v));
+            }),
+            refusal);
+  EXPECT_EQ(test::CaptureStdout([&] {
+              EXPECT_TRUE(ReadLengthArg(args, 3, 15, ErrorCode::kInvalidSampleCount, &v));
+            }),
+            "");
   EXPECT_EQ(v, 12);
 }
 

@@ -18,7 +18,8 @@ TEST(ReportError, PrintsTheDocumentedBlocks) {
   EXPECT_EQ(Block(3, 1),
             "Ondul: function WavAllocTrac.\n       invalid parameter:\n"
             "      > samples\n      < pointer\n");
-  EXPECT_EQ(Block(1, 1), "Ondul: function WavLoadFunc.\n       invalid parameter:\n      < 0 | error\n");
+  EXPECT_EQ(Block(1, 1),
+            "Ondul: function WavLoadFunc.\n       invalid parameter:\n      < 0 | error\n");
   EXPECT_EQ(Block(28, 1),
             "Ondul: function WavAvg.\n       invalid parameter:\n      > pointer\n"
             "      > length (samples)\n      [> avg value (from -1 to 1)\n"
@@ -32,7 +33,8 @@ TEST(ReportError, FallsBackForUnknownNumbers) {
   EXPECT_EQ(Block(999, 1),
             "Ondul: function WavTest.\n       invalid parameter:\n"
             "*** descrizione funzione non disponibile ***");
-  EXPECT_EQ(Block(5, 23), "Ondul: function WavQueryFile.\n       *** error description non available ***");
+  EXPECT_EQ(Block(5, 23),
+            "Ondul: function WavQueryFile.\n       *** error description non available ***");
 }
 
 // Every usage text is a sequence of whole lines of the documented shape:
@@ -50,7 +52,8 @@ TEST(PrintUsage, EveryLineHasTheDocumentedShape) {
       const std::string line = usage.substr(start, end - start);
       const bool arg = line.rfind("      > ", 0) == 0;
       const bool result = line.rfind("      < ", 0) == 0;
-      const bool optional = line.rfind("     [> ", 0) == 0 || (fn == 28 && line.rfind("      [> ", 0) == 0);
+      const bool optional =
+          line.rfind("     [> ", 0) == 0 || (fn == 28 && line.rfind("      [> ", 0) == 0);
       EXPECT_TRUE(arg || result || optional) << fn << ": '" << line << "'";
       has_result = has_result || result;
       start = end + 1;

@@ -15,10 +15,25 @@ TEST(BandLayouts, KeywordsAreCaseSensitivePrefixesOfThreeCharacters) {
     const char* band;
     int layout;
   };
-  for (const Case& c : {Case{"OTTAVE", 1}, {"OTT", 1}, {"OTTxyz", 1}, {"TERZE", 2}, {"TER", 2},
-                        {"CROMATICA", 3}, {"CRO!", 3}, {"LOGARITMICA", 4}, {"LOG", 4},
-                        {"LINEARE", 0}, {"LIN", 0}, {"LINxyz", 0}, {"Lin", 1}, {"lineare", 1},
-                        {"ottave", 1}, {"OT", 1}, {"", 1}, {" OTT", 1}, {"TERZ\0LIN", 2}})
+  for (const Case& c : {Case{"OTTAVE", 1},
+                        {"OTT", 1},
+                        {"OTTxyz", 1},
+                        {"TERZE", 2},
+                        {"TER", 2},
+                        {"CROMATICA", 3},
+                        {"CRO!", 3},
+                        {"LOGARITMICA", 4},
+                        {"LOG", 4},
+                        {"LINEARE", 0},
+                        {"LIN", 0},
+                        {"LINxyz", 0},
+                        {"Lin", 1},
+                        {"lineare", 1},
+                        {"ottave", 1},
+                        {"OT", 1},
+                        {"", 1},
+                        {" OTT", 1},
+                        {"TERZ\0LIN", 2}})
     EXPECT_EQ(SelectBandLayout(c.band).number, c.layout) << "'" << c.band << "'";
   const int n[] = {65536, 8192, 16384, 32768, 65536};
   for (int layout = 0; layout < kLayoutCount; ++layout)
@@ -97,7 +112,7 @@ TEST(BandWalk, NarrowBandsHoldOneBinEachWhileEdgesLag) {
   EXPECT_EQ(semitones.bins[6], 2);
 
   const Walked fine = Walk(4);
-  EXPECT_EQ(fine.bins[0], 30);  // bins 0 to 29
+  EXPECT_EQ(fine.bins[0], 30);             // bins 0 to 29
   for (std::size_t k = 1; k <= 38; ++k) {  // bands 2 to 39: bins 30 to 67
     ASSERT_EQ(fine.first_bin[k], static_cast<int32_t>(29 + k));
     ASSERT_EQ(fine.bins[k], 1);

@@ -50,10 +50,9 @@ TEST(RealFft, PositionTableIsTwiceTheBitReversedIndex) {
 // Pair g holds (-sin, -cos) of the angle 2*pi*bitrev(g)/n.
 TEST(RealFft, TwiddlePairsAreInBitReversedOrder) {
   const double s8 = std::sin(std::numbers::pi / 8), c8 = std::cos(std::numbers::pi / 8);
-  const std::vector<double> n16 = {-0.0,        -1.0,       -1.0,       -0.0,
-                                   -kHalfRoot2, -kHalfRoot2, -kHalfRoot2, kHalfRoot2,
-                                   -s8,         -c8,        -c8,        s8,
-                                   -c8,         -s8,        -s8,        c8};
+  const std::vector<double> n16 = {-0.0,        -1.0,       -1.0, -0.0, -kHalfRoot2, -kHalfRoot2,
+                                   -kHalfRoot2, kHalfRoot2, -s8,  -c8,  -c8,         s8,
+                                   -c8,         -s8,        -s8,  c8};
   for (const int32_t n : {8, 16}) {
     RealFftPlan plan;
     ASSERT_EQ(plan.FftPrepare(n), FftPrepareStatus::kReady);
@@ -109,8 +108,9 @@ TEST(RealFft, ConstantCosineSineAndAlternatingInputs) {
     EXPECT_NEAR(s[at[k] + 1], -1000.0, kTolerance * 1000) << "bin " << k;
     double elsewhere = 0;
     for (std::size_t j = 0; j < n / 2; ++j)
-      if (j != k) elsewhere = std::max({elsewhere, std::hypot(c[at[j]], c[at[j] + 1]),
-                                        std::hypot(s[at[j]], s[at[j] + 1])});
+      if (j != k)
+        elsewhere = std::max(
+            {elsewhere, std::hypot(c[at[j]], c[at[j] + 1]), std::hypot(s[at[j]], s[at[j] + 1])});
     EXPECT_LT(elsewhere, kTolerance * 1000) << "bin " << k;
   }
 

@@ -48,8 +48,9 @@ TEST(StemCursor, NameTooLongForTheFieldIsRefusedWithoutARequest) {
     unsigned status = 0;
     const std::string out = test::CaptureStdout([&] { status = ReadStem(&cursor, &v); });
     EXPECT_EQ(status, host::kPoolBadName);
-    EXPECT_EQ(out, "Ondul: function Wav\n*** name of function not available ***.\n"
-                   "       Error in REXX variable pool interface:\n");
+    EXPECT_EQ(out,
+              "Ondul: function Wav\n*** name of function not available ***.\n"
+              "       Error in REXX variable pool interface:\n");
   }
 }
 
@@ -68,8 +69,8 @@ TEST(ReadStem, ValuesAsSinglePrecisionNumbers) {
   struct Case {
     const char* text;
     float value;
-  } cases[] = {{"1e3", 1000.0f}, {"0.1", 0.1f}, {" -2.5xyz", -2.5f}, {"seven", 0.0f},
-               {"", 0.0f},       {"1e39", INFINITY}};
+  } cases[] = {{"1e3", 1000.0f}, {"0.1", 0.1f}, {" -2.5xyz", -2.5f},
+               {"seven", 0.0f},  {"", 0.0f},    {"1e39", INFINITY}};
   StemCursor cursor;
   PrepareStemCursor("V", 1, kStemMaxValues, &cursor);
   for (const Case& c : cases) {
@@ -108,8 +109,9 @@ TEST(ReadStemValues, ReadsOneToCountAndReportsTheFirstFailure) {
   bool ok = true;
   const std::string out = test::CaptureStdout([&] { ok = ReadStemValues(&cursor, 3, 31, values); });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(out, "Ondul: function WavGraphEQ.\n       error accessing stem\n"
-                 "       RexxVariablePool rc:1\n");
+  EXPECT_EQ(out,
+            "Ondul: function WavGraphEQ.\n       error accessing stem\n"
+            "       RexxVariablePool rc:1\n");
 }
 
 }  // namespace

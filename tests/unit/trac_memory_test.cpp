@@ -21,13 +21,11 @@ TEST(ParseCount, AcceptsOneToNineDigitsOnly) {
     bool ok;
     int32_t value;
   };
-  const Case cases[] = {{"0", true, 0},           {"44100", true, 44100},
-                        {"999999999", true, 999999999}, {"007", true, 7},
-                        {"", false, 0},           {"1234567890", false, 0},
-                        {" 5", false, 0},         {"5 ", false, 0},
-                        {"+5", false, 0},         {"5abc", false, 0},
-                        {"-5", false, 0},         {"-0", false, 0},
-                        {"-", false, 0},          {"--5", false, 0}};
+  const Case cases[] = {{"0", true, 0},     {"44100", true, 44100}, {"999999999", true, 999999999},
+                        {"007", true, 7},   {"", false, 0},         {"1234567890", false, 0},
+                        {" 5", false, 0},   {"5 ", false, 0},       {"+5", false, 0},
+                        {"5abc", false, 0}, {"-5", false, 0},       {"-0", false, 0},
+                        {"-", false, 0},    {"--5", false, 0}};
   for (const Case& c : cases) {
     int32_t v = -1;
     EXPECT_EQ(ParseCount(c.text, &v), c.ok) << '"' << c.text << '"';

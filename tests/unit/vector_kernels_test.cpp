@@ -29,10 +29,14 @@ Samples Audio(std::size_t n, int peak, std::mt19937& rng) {
     const int k = kind(rng);
     const std::size_t run = std::min<std::size_t>(length(rng), n - i);
     for (std::size_t j = 0; j < run; ++j, ++i) {
-      if (k == 0) x[i] = 0;
-      else if (k == 1) x[i] = static_cast<int16_t>(1 + std::abs(sample(rng)) % 3);
-      else if (k == 2) x[i] = static_cast<int16_t>(-32768 + j % 5);
-      else x[i] = static_cast<int16_t>(sample(rng));
+      if (k == 0)
+        x[i] = 0;
+      else if (k == 1)
+        x[i] = static_cast<int16_t>(1 + std::abs(sample(rng)) % 3);
+      else if (k == 2)
+        x[i] = static_cast<int16_t>(-32768 + j % 5);
+      else
+        x[i] = static_cast<int16_t>(sample(rng));
     }
   }
   return x;
@@ -46,8 +50,8 @@ struct Tally {
     for (std::size_t i = 0; i < plain.size(); ++i) differing += fast[i] != plain[i];
   }
   ~Tally() {
-    std::printf("[ tally    ] %s: %zu samples compared, %zu differ%s\n", kernel, compared, differing,
-                HasAvx2() ? "" : " (no AVX2 here: plain against plain)");
+    std::printf("[ tally    ] %s: %zu samples compared, %zu differ%s\n", kernel, compared,
+                differing, HasAvx2() ? "" : " (no AVX2 here: plain against plain)");
   }
 };
 
@@ -145,7 +149,8 @@ TEST(VectorKernels, ProductEqualsPlainOverlapsIncluded) {
       fx::MultiplySpansPlain(plain.data(), b.data(), n);
       tally.Add(fast, plain);
       ASSERT_EQ(fast, plain);
-      for (int shift = -20; shift <= 20; ++shift) {  // the second span shift samples after the first
+      for (int shift = -20; shift <= 20;
+           ++shift) {  // the second span shift samples after the first
         if (n > 4099) continue;
         Samples f = a, p = a;
         const std::size_t first = shift < 0 ? 20 : 0, second = first + shift;
@@ -164,8 +169,8 @@ TEST(VectorKernels, EnvelopesEqualPlain) {
   using edit::CopySettings, edit::CopyType, edit::Envelope;
   std::mt19937 rng(25);
   Tally tally{"WavCopyTrac LIN and LOG"};
-  const double ends[][2] = {{1, 0}, {0, 1}, {-9, 9}, {9, -9}, {0.5, 0.5}, {0.25, 0.75},
-                            {1, 0.999}, {-0.3, 2.7}, {2, 2}, {0, 0}};
+  const double ends[][2] = {{1, 0},       {0, 1},     {-9, 9},     {9, -9}, {0.5, 0.5},
+                            {0.25, 0.75}, {1, 0.999}, {-0.3, 2.7}, {2, 2},  {0, 0}};
   for (const std::size_t n : {40ul, 100ul, 4099ul, 100003ul, 1000000ul})
     for (const auto& end : ends)
       for (const Envelope envelope : {Envelope::kLin, Envelope::kLog})
@@ -186,8 +191,10 @@ TEST(VectorKernels, EnvelopesEqualPlain) {
             if (n > 4099) break;
             Samples one = source, other = source;
             const std::size_t from = 16, to = from + shift, count2 = n - 32;
-            edit::CopySamples(one.data() + from, one.data() + to, static_cast<int32_t>(count2), settings);
-            edit::CopySamplesPlain(other.data() + from, other.data() + to, static_cast<int32_t>(count2), settings);
+            edit::CopySamples(one.data() + from, one.data() + to, static_cast<int32_t>(count2),
+                              settings);
+            edit::CopySamplesPlain(other.data() + from, other.data() + to,
+                                   static_cast<int32_t>(count2), settings);
             tally.Add(one, other);
             ASSERT_EQ(one, other) << "n " << n << " shift " << shift;
           }

@@ -41,20 +41,42 @@ TEST(ReadFrames, Conversion) {
     DataStatus outcome = DataStatus::kDone;
   };
   const Case cases[] = {
-      {"16-bit stereo, low byte first", 16, true, {0x34, 0x12, 0xCD, 0xAB, 0x00, 0x80, 0xFF, 0x7F},
-       2, {0x1234, -32768}, {-21555, 32767}},
+      {"16-bit stereo, low byte first",
+       16,
+       true,
+       {0x34, 0x12, 0xCD, 0xAB, 0x00, 0x80, 0xFF, 0x7F},
+       2,
+       {0x1234, -32768},
+       {-21555, 32767}},
       {"8-bit bytes times 128", 8, false, {0, 128, 255}, 3, {0, 16384, 32640}, {}},
       {"8-bit stereo", 8, true, {1, 2}, 2, {128}, {256}},
-      {"last right sample lacks its high byte", 16, true, {1, 0, 2, 0, 3, 0, 4}, 5, {1, 3},
+      {"last right sample lacks its high byte",
+       16,
+       true,
+       {1, 0, 2, 0, 3, 0, 4},
+       5,
+       {1, 3},
        {2, -252}},
       {"stream ends after a frame's first byte", 16, true, {1, 0, 2, 0, 5}, 5, {1, -251}, {2, -1}},
       {"8-bit stereo frame cut short", 8, true, {10}, 4, {1280}, {32640}},
       {"the limit ends the reading", 16, false, {1, 0, 2, 0, 3, 0}, 2, {1, 2}, {}},
-      {"24-bit data stores nothing", 24, true, {1, 2, 3, 4, 5, 6}, 1, {}, {},
+      {"24-bit data stores nothing",
+       24,
+       true,
+       {1, 2, 3, 4, 5, 6},
+       1,
+       {},
+       {},
        DataStatus::kBadResolution},
       {"24-bit without data is no error", 24, true, {}, 1, {}, {}},
       {"no frames asked: the first byte is never read", 24, false, {1}, 0, {}, {}},
-      {"12-bit, one byte is enough to refuse", 12, false, {1}, 3, {}, {},
+      {"12-bit, one byte is enough to refuse",
+       12,
+       false,
+       {1},
+       3,
+       {},
+       {},
        DataStatus::kBadResolution},
   };
   for (const Case& c : cases) {
@@ -108,8 +130,8 @@ void ReadByteAtATime(const Bytes& data, int bits, uint32_t frames, int16_t* left
 TEST(ReadFrames, BlocksGiveWhatSingleBytesGive) {
   std::mt19937 random(42);
   constexpr std::size_t kBlock = kBlockBytes;
-  for (std::size_t size : {std::size_t{0}, std::size_t{3}, kBlock - 1, kBlock, kBlock + 1,
-                           2 * kBlock + 3}) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{3}, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 3}) {
     Bytes data(size);
     for (uint8_t& b : data) b = static_cast<uint8_t>(random());
     Samples before(size + 2);
@@ -242,8 +264,8 @@ TEST(ReadFrames, AFailedReadIsNotTheEndOfTheFile) {
       for (bool stereo : {false, true})
         for (Mode mode : {Mode::kOverwrite, Mode::kMix}) {
           FailingStream in(good, "r");
-          EXPECT_EQ(ReadFrames(in.file, bits, frames, {left.data(), stereo ? right.data() : nullptr},
-                               mode),
+          EXPECT_EQ(ReadFrames(in.file, bits, frames,
+                               {left.data(), stereo ? right.data() : nullptr}, mode),
                     DataStatus::kStreamFailed)
               << good << " good bytes, " << bits << " bits, " << (stereo ? "stereo" : "mono");
         }

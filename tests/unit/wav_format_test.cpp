@@ -23,9 +23,9 @@ uint32_t Get32(const WaveHeader& h, std::size_t at) {
 
 TEST(WaveHeader, StereoHeaderOfOneFrameIsTheCanonicalOne) {
   const uint8_t expected[kHeaderBytes] = {
-      'R', 'I', 'F', 'F', 40, 0, 0, 0,   'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-      16,  0,   0,   0,   1,  0, 2, 0,   0x44, 0xAC, 0, 0,   0x10, 0xB1, 0x02, 0,
-      4,   0,   16,  0,   'd', 'a', 't', 'a', 4, 0, 0, 0};
+      'R',  'I', 'F', 'F', 40, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+      ' ',  16,  0,   0,   0,  1, 0,   2,   0,   0x44, 0xAC, 0,   0,   0x10, 0xB1,
+      0x02, 0,   4,   0,   16, 0, 'd', 'a', 't', 'a',  4,    0,   0,   0};
   const WaveHeader h = MakePcm16Header(2, 1);
   EXPECT_EQ(std::memcmp(h.bytes.data(), expected, kHeaderBytes), 0);
 
@@ -45,10 +45,8 @@ TEST(WaveHeader, SizesBeyond32BitsAreStoredAsTheLargest) {
   };
   const Case cases[] = {
       {2, 1073741814, 4294967292u, 4294967256u},  // the last that fits
-      {2, 1073741815, UINT32_MAX, 4294967260u},
-      {2, 1073741824, UINT32_MAX, UINT32_MAX},
-      {1, 2147483629, 4294967294u, 4294967258u},
-      {1, 2147483647, UINT32_MAX, 4294967294u},
+      {2, 1073741815, UINT32_MAX, 4294967260u},  {2, 1073741824, UINT32_MAX, UINT32_MAX},
+      {1, 2147483629, 4294967294u, 4294967258u}, {1, 2147483647, UINT32_MAX, 4294967294u},
   };
   for (const Case& c : cases) {
     const WaveHeader h = MakePcm16Header(c.channels, c.frames);
@@ -68,13 +66,13 @@ TEST(WaveHeader, QueryNumbers) {
   const Case cases[] = {
       {2, 44100, 16, 176400, 44100},
       {1, 22050, 8, 1000, 1000},
-      {2, 44100, 16, 7, 1},                      // each division truncates
-      {2, 44100, 24, 60, 10},                    // 3 bytes per sample
-      {1, 8000, 12, 100, 100},                   // 12 / 8 = 1 byte per sample
-      {-1, 44100, 16, 10, -5},                   // the channel count is signed
-      {2, 44100, 16, 0x80000000u, -536870912},   // so is the data size
-      {1, 44100, -8, 0x80000000u, 2147483648},   // -2^31 / -1, exact
-      {0, 44100, 16, 100, 0},                    // no frame size: 0
+      {2, 44100, 16, 7, 1},                     // each division truncates
+      {2, 44100, 24, 60, 10},                   // 3 bytes per sample
+      {1, 8000, 12, 100, 100},                  // 12 / 8 = 1 byte per sample
+      {-1, 44100, 16, 10, -5},                  // the channel count is signed
+      {2, 44100, 16, 0x80000000u, -536870912},  // so is the data size
+      {1, 44100, -8, 0x80000000u, 2147483648},  // -2^31 / -1, exact
+      {0, 44100, 16, 100, 0},                   // no frame size: 0
       {1, 44100, 7, 100, 0},
   };
   for (const Case& c : cases) {
@@ -117,7 +115,7 @@ TEST(FramesInData, FrameSizeFollowsTheCallerAndTheResolution) {
       {16, true, 7, 1},
       {16, false, 7, 3},
       {8, true, 7, 3},
-      {24, true, 8, 2},                     // 2 bytes for every resolution but 8
+      {24, true, 8, 2},                      // 2 bytes for every resolution but 8
       {16, true, 0x80000000u, 0x20000000u},  // the top bit is size, not sign
       {8, false, UINT32_MAX, UINT32_MAX},
   };

@@ -63,7 +63,8 @@ class SoxInterop : public testing::Test {
     EXPECT_NE(pipe, nullptr);
     char buffer[256] = {};
     std::string out = std::fgets(buffer, sizeof buffer, pipe) ? buffer : "";
-    while (std::fgets(buffer, sizeof buffer, pipe)) {}
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+    }
     EXPECT_EQ(::pclose(pipe), 0) << command;
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
@@ -114,9 +115,9 @@ TEST_F(SoxInterop, ReadsWhatSoxDecodes) {
     EXPECT_EQ(Call(fn::WavQueryFile, {Path("in.wav")}).result, Soxi("in.wav"));
 
     Trac left(frames), right(frames);
-    const Answer read = c.channels == 2
-        ? Call(fn::WavReadStereo, {Path("in.wav"), left.Pointer(), right.Pointer()})
-        : Call(fn::WavReadMono, {Path("in.wav"), left.Pointer()});
+    const Answer read =
+        c.channels == 2 ? Call(fn::WavReadStereo, {Path("in.wav"), left.Pointer(), right.Pointer()})
+                        : Call(fn::WavReadMono, {Path("in.wav"), left.Pointer()});
     EXPECT_EQ(read.code, kAccepted);
     EXPECT_EQ(read.result, "0");
     EXPECT_EQ(read.printed, "");
@@ -148,7 +149,8 @@ TEST_F(SoxInterop, TwentyFourBitFiles) {
   EXPECT_EQ(Call(fn::WavQueryFile, {Path("pcm.wav")}).result, "2 44100 24 100");
   const Answer read = Call(fn::WavReadStereo, {Path("pcm.wav"), left.Pointer(), right.Pointer()});
   EXPECT_EQ(read.result, "16");
-  EXPECT_EQ(read.printed, "Ondul: function WavReadStereo.\n       invalid resolution (8 or 16 bit)\n");
+  EXPECT_EQ(read.printed,
+            "Ondul: function WavReadStereo.\n       invalid resolution (8 or 16 bit)\n");
   EXPECT_EQ(left.Contents(), before);
   EXPECT_EQ(right.Contents(), before);
 
@@ -157,7 +159,8 @@ TEST_F(SoxInterop, TwentyFourBitFiles) {
   // size, so the fixed header finds no frame in it.
   Run("sox -D -V1 -r 44100 -n -c 2 -b 24 ext.wav synth 100s sine 300");
   EXPECT_EQ(Call(fn::WavQueryFile, {Path("ext.wav")}).result, "2 44100 24 0");
-  EXPECT_EQ(Call(fn::WavReadStereo, {Path("ext.wav"), left.Pointer(), right.Pointer()}).result, "0");
+  EXPECT_EQ(Call(fn::WavReadStereo, {Path("ext.wav"), left.Pointer(), right.Pointer()}).result,
+            "0");
   EXPECT_EQ(left.Contents(), before);
 }
 
@@ -174,10 +177,11 @@ TEST_F(SoxInterop, WrittenFilesAreTheOnesSoxWrites) {
 
   for (int channels : {2, 1}) {
     SCOPED_TRACE(channels);
-    const Answer wrote = channels == 2
-        ? Call(fn::WavWriteStereo, {Path("out.wav"), left.Pointer(), right.Pointer(),
-                                    std::to_string(frames)})
-        : Call(fn::WavWriteMono, {Path("out.wav"), left.Pointer(), std::to_string(frames)});
+    const Answer wrote =
+        channels == 2
+            ? Call(fn::WavWriteStereo,
+                   {Path("out.wav"), left.Pointer(), right.Pointer(), std::to_string(frames)})
+            : Call(fn::WavWriteMono, {Path("out.wav"), left.Pointer(), std::to_string(frames)});
     EXPECT_EQ(wrote.result, "0");
     EXPECT_EQ(wrote.printed, "");
     EXPECT_EQ(Soxi("out.wav"), std::to_string(channels) + " 44100 16 " + std::to_string(frames));

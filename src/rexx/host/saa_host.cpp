@@ -76,10 +76,9 @@ APIRET Call(unsigned index, ULONG argc, PRXSTRING argv, PRXSTRING result) noexce
 
 }  // namespace
 
-#define ONDUL_ENTRY_POINT(NAME, ...)                                              \
-  ONDUL_EXPORT APIRET APIENTRY NAME(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,       \
-                                    PRXSTRING result) {                           \
-    return Call(kIndex##NAME, argc, argv, result);                                \
+#define ONDUL_ENTRY_POINT(NAME, ...)                                                            \
+  ONDUL_EXPORT APIRET APIENTRY NAME(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) { \
+    return Call(kIndex##NAME, argc, argv, result);                                              \
   }
 ONDUL_FUNCTION_TABLE(ONDUL_ENTRY_POINT)
 #undef ONDUL_ENTRY_POINT

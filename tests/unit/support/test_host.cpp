@@ -49,7 +49,8 @@ PoolAnswer SetVariable(const char* name, std::size_t name_length, const char* va
     answer.rc = answer.flags = kPoolBadName;
     return answer;
   }
-  if (auto refused = test::Host().refused_sets.find(key); refused != test::Host().refused_sets.end()) {
+  if (auto refused = test::Host().refused_sets.find(key);
+      refused != test::Host().refused_sets.end()) {
     answer.rc = answer.flags = refused->second;
     return answer;
   }
