@@ -1,6 +1,7 @@
 // WavSinOsc and WavTestOsc.
 #include <span>
 
+#include "edit/checked_run.h"
 #include "edit/tones.h"
 #include "rexx/frame.h"
 #include "trac/check_trac.h"
@@ -27,15 +28,9 @@ unsigned WavSinOsc(const Args& args, Result& result, unsigned fn) {
 }
 
 unsigned WavTestOsc(const Args& args, Result& result, unsigned fn) {
-  int32_t p = 0;
-  int32_t n = 0;
-  double amplitude = 0;
-  if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
-  if (!ReadRealArg(args, 2, fn, kUnitAmplitude, &amplitude)) return kRefused;
-  const Run run = CheckTrac(p, n, fn);
-  if (!run) return kRefused;
-  edit::TestSweep({run.first, run.room}, n, amplitude);
-  return AnswerZero(result);
+  return edit::OverCheckedRun<true>(args, result, fn, [](const Run& run, int32_t n, double a) {
+    edit::TestSweep({run.first, run.room}, n, a);
+  });
 }
 
 }  // namespace ondul::fn
