@@ -19,13 +19,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <new>
 
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
 #include "trac/sample.h"
+#include "trac/work_memory.h"
 
 namespace ondul::spectral {
 namespace {
@@ -71,10 +72,6 @@ struct alignas(64) FastWork {
   alignas(64) double prev_re[kStates];
   alignas(64) double prev_im[kStates];
   alignas(64) double wraps[kStates];
-};
-
-struct FreeWork {
-  void operator()(FastWork* p) const { std::free(p); }
 };
 
 std::size_t BinOf(const FastFftTables& tables, std::size_t state) {
@@ -295,10 +292,13 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
       std::fabs(memories.analysis_factor * ks - 1.0) > 1e-12)
     return GateReference(source, destination, n, threshold, memories);
 
-  const std::unique_ptr<FastWork, FreeWork> work(
-      static_cast<FastWork*>(AllocateWork(1, sizeof(FastWork))));
-  if (!work) return false;
-  FastWork& w = *work;
+  // One block, with room to start it on a cache line.
+  const WorkArray<unsigned char> block(sizeof(FastWork) + alignof(FastWork));
+  if (!block) return false;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(block.get());
+  const uintptr_t aligned = (at + alignof(FastWork) - 1) & ~uintptr_t{alignof(FastWork) - 1};
+  FastWork& w = *new (block.get() + (aligned - at)) FastWork;
+  std::memset(&w, 0, sizeof w);
   BuildFastFftTables(w.tables);
   BuildFrameWindows(w.analysis, w.synthesis, kN, kN, kGateInterpolation);
   for (std::size_t i = 0; i < kN; ++i) {
