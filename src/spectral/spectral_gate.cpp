@@ -187,9 +187,15 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     std::memcpy(w.wraps + p, &wraps, sizeof wraps);
     std::memcpy(w.prev_re + p, &pr, sizeof pr);
     std::memcpy(w.prev_im + p, &pi, sizeof pi);
-    bool all = true;
-    for (int lane = 0; lane < L; ++lane) all = all && settled[lane] != 0;
-    if (!all)
+    // Lanes left unsettled are rare: one test of all lanes at once.
+    M any_left = ~settled;
+    if constexpr (L == 2) {
+      any_left |= __builtin_shufflevector(any_left, any_left, 1, 0);
+    } else {
+      any_left |= __builtin_shufflevector(any_left, any_left, 2, 3, 0, 1);
+      any_left |= __builtin_shufflevector(any_left, any_left, 1, 0, 3, 2);
+    }
+    if (any_left[0] != 0)
       for (int lane = 0; lane < L; ++lane)
         if (!settled[lane] && p + lane != 0) undecided[count++] = p + lane;
   }
