@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "spectral/bit_reversed_fft.h"
@@ -153,18 +154,21 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     }
     const V m2 = re * re + im * im, pm2 = pr * pr + pi * pi;
     const V cross = pr * im - pi * re;  // |prev| |bin| sin of the difference, negated
-    const M im_pos = im > 0.0, im_neg = im < 0.0, pi_pos = pi > 0.0, pi_neg = pi < 0.0;
-    const M opposite = (im_pos & pi_neg) | (im_neg & pi_pos);
+    // Sign bits: the bin and its previous value lie on opposite sides of the
+    // real axis, and the difference wraps when the cross product's sign is
+    // the previous value's (zeros are left to the exact rules).
+    const M sign = M{} + std::numeric_limits<long long>::min();  // the sign bit
+    const M opposite_bits = (M)im ^ (M)pi;
+    const M opposite = opposite_bits < 0;
     const M kept = gating | (m2 > g.high2);
     const M settled = (m2 > kTiny) & (pm2 > kTiny) & (im != 0.0) & (pi != 0.0) &
                       (~opposite | (cross * cross > kWrapMargin2 * pm2 * m2)) &
                       (wraps < kSeriesWraps) & (wraps > -kSeriesWraps) & (kept | (m2 < g.low2));
-    // Opposite sides with the cross product's sign past the margin: the
-    // difference exceeds pi one way or the other, and wraps.
-    // A vector cast keeps the bits: a mask and the bits of 1.0 give 1.0 or 0.
+    // Past the margin the difference exceeds pi one way or the other, and
+    // wraps by the previous value's sign: +1 or -1, built from its bits.
+    const M wraps_now = (opposite_bits & ~((M)cross ^ (M)pi)) < 0;
     const M one = (M)ones;
-    const V wrap = (V)(pi_pos & im_neg & (cross > 0.0) & one) -
-                   (V)(pi_neg & im_pos & (cross < 0.0) & one);
+    const V wrap = (V)(wraps_now & (one | ((M)pi & sign)));
     const V gain = (V)(kept & one);
     const V total = wraps + wrap;
     const V phi = total * kDelta, p2 = phi * phi;
