@@ -304,8 +304,20 @@ template <class V, int C, bool kForward>
 inline constexpr std::size_t kQuarter = kFastBins / 4;
 
 template <class V, int C>
+[[gnu::always_inline]] inline V LoadSlot(const double* x, const double* in, const double* window,
+                                         std::size_t q) {
+  using L = Lanes<V, C>;
+  return in ? 0.0 + L::Load(in + 2 * q) * L::Load(window + 2 * q) : L::Load(x + SlotOffset(q));
+}
+
+// With in and window (the first pass only), slot q starts out as the real
+// samples 2q and 2q + 1 windowed, 0.0 + in[m] window[m] as a zeroed buffer
+// with each product added; otherwise as x holds it.
+template <class V, int C>
 [[gnu::always_inline]] inline void ForwardPair(double* x, const FastFftTables& tables,
-                                               std::size_t s, std::size_t from, std::size_t to) {
+                                               std::size_t s, std::size_t from, std::size_t to,
+                                               const double* in = nullptr,
+                                               const double* window = nullptr) {
   using L = Lanes<V, C>;
   const std::size_t blocks = std::size_t{1} << s, g = kFastBins >> (s + 1), h = g / 2;
   const double* tw1 = tables.forward_stage + 2 * (blocks - 1);
@@ -319,7 +331,8 @@ template <class V, int C>
     for (std::size_t q = base; q < base + h; q += C) {
       double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + h), *p2 = x + SlotOffset(q + g),
              *p3 = x + SlotOffset(q + g + h);
-      V a0 = L::Load(p0), a1 = L::Load(p1), a2 = L::Load(p2), a3 = L::Load(p3);
+      V a0 = LoadSlot<V, C>(x, in, window, q), a1 = LoadSlot<V, C>(x, in, window, q + h),
+        a2 = LoadSlot<V, C>(x, in, window, q + g), a3 = LoadSlot<V, C>(x, in, window, q + g + h);
       L::Butterfly(a0, a2, w1r, w1i);
       L::Butterfly(a1, a3, w1r, w1i);
       L::Butterfly(a0, a1, u0r, u0i);
@@ -335,9 +348,10 @@ template <class V, int C>
 // Stages 0 to 9 (stage 10 goes with the packing), in pairs: 0 and 1 over
 // the whole array, then 2 to 9 in each quarter.
 template <class V, int C>
-__attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTables& tables) {
+__attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTables& tables,
+                                                    const double* in, const double* window) {
   static_assert(kFastStages == 11 && (kFastBins >> 10) >= C);
-  ForwardPair<V, C>(x, tables, 0, 0, kFastBins);
+  ForwardPair<V, C>(x, tables, 0, 0, kFastBins, in, window);
   for (std::size_t from = 0; from < kFastBins; from += kQuarter)
     for (std::size_t s = 2; s < kFastStages - 1; s += 2)
       ForwardPair<V, C>(x, tables, s, from, from + kQuarter);
@@ -384,8 +398,10 @@ __attribute__((always_inline)) inline void InverseT(double* x, const FastFftTabl
 
 // Whole directions: the forward stages then the packing, or the reverse.
 template <class V, int C>
-[[gnu::always_inline]] inline void ForwardAll(double* x, const FastFftTables& t) {
-  ForwardT<V, C>(x, t);
+[[gnu::always_inline]] inline void ForwardAll(double* x, const FastFftTables& t,
+                                              const double* in = nullptr,
+                                              const double* window = nullptr) {
+  ForwardT<V, C>(x, t, in, window);
   StageAndPack<V, C, true>(x, t);
 }
 
@@ -398,6 +414,13 @@ template <class V, int C>
 }
 
 void ForwardSse2(double* x, const FastFftTables& t) { ForwardAll<v2d, 1>(x, t); }
+void WindowedSse2(const double* in, const double* window, double* x, const FastFftTables& t) {
+  ForwardAll<v2d, 1>(x, t, in, window);
+}
+__attribute__((target("avx2"))) void WindowedAvx2(const double* in, const double* window,
+                                                  double* x, const FastFftTables& t) {
+  ForwardAll<v4d, 2>(x, t, in, window);
+}
 void InverseSse2(double* x, const FastFftTables& t) { InverseAll<v2d, 1>(x, t); }
 __attribute__((target("avx2"))) void ForwardAvx2(double* x, const FastFftTables& t) {
   ForwardAll<v4d, 2>(x, t);
@@ -419,6 +442,11 @@ void KeepToBaseline(bool baseline) { baseline_only.store(baseline, std::memory_o
 
 void ForwardBitReversed(double* x, const FastFftTables& tables) {
   (UseAvx2() ? ForwardAvx2 : ForwardSse2)(x, tables);
+}
+
+void ForwardWindowed(const double* in, const double* window, double* x,
+                     const FastFftTables& tables) {
+  (UseAvx2() ? WindowedAvx2 : WindowedSse2)(in, window, x, tables);
 }
 
 void InverseBitReversed(double* x, const FastFftTables& tables) {

@@ -60,4 +60,9 @@ void KeepToBaseline(bool baseline);
 void ForwardBitReversed(double* x, const FastFftTables& tables);
 void InverseBitReversed(double* x, const FastFftTables& tables);
 
+// The same as writing 0.0 + in[m] window[m] into real sample m of x (m from
+// 0 to 4095) and then ForwardBitReversed, in one pass less.
+void ForwardWindowed(const double* in, const double* window, double* x,
+                     const FastFftTables& tables);
+
 }  // namespace ondul::spectral

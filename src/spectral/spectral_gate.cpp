@@ -229,15 +229,6 @@ __attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
   PolarPassT<v4d, v4m, 4>(w, g, phases);
 }
 
-// Into the transform: the windowed frame, laid out by SlotOffset (0.0 + v
-// as the reference adds each product to a zeroed buffer).
-[[gnu::always_inline]] inline void WindowT(const double* in, const double* window, double* x) {
-  for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
-    double* const run = x + SlotOffset(j / 2);
-    for (std::size_t i = 0; i < 2 * kFastRun; ++i) run[i] = 0.0 + in[j + i] * window[j + i];
-  }
-}
-
 // Out of it: each value windowed, scaled to sample units, truncated and
 // added with 16-bit wrap-around. The values stay far inside the 32-bit
 // range (below 2^28 for any frame of 16-bit samples), where the vector
@@ -254,13 +245,7 @@ __attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
 using v4i = int32_t __attribute__((vector_size(16)));
 using v4u16 = uint16_t __attribute__((vector_size(8)));
 
-void WindowSse2(const double* in, const double* window, double* x) { WindowT(in, window, x); }
 void AddSse2(const double* x, const double* window, int16_t* out) { AddScalarT(x, window, out); }
-
-__attribute__((target("avx2"))) void WindowAvx2(const double* in, const double* window,
-                                                double* x) {
-  WindowT(in, window, x);
-}
 
 __attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window,
                                              int16_t* out) {
@@ -279,10 +264,7 @@ __attribute__((target("avx2"))) void AddAvx2(const double* x, const double* wind
   }
 }
 
-struct FrameIo {
-  void (*window)(const double*, const double*, double*);
-  void (*add)(const double*, const double*, int16_t*);
-};
+using FrameAdd = void (*)(const double*, const double*, int16_t*);
 
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -326,7 +308,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   }
   const bool avx2 = UseAvx2();
   const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
-  const FrameIo frame_io = avx2 ? FrameIo{WindowAvx2, AddAvx2} : FrameIo{WindowSse2, AddSse2};
+  const FrameAdd add_frame = avx2 ? AddAvx2 : AddSse2;
 
   const Gate g{threshold, threshold * threshold * (1.0 - kGateMargin),
                threshold * threshold * (1.0 + kGateMargin)};
@@ -361,9 +343,8 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
       }
       in = w.source + (start - converted_from);
     }
-    frame_io.window(in, w.analysis, x);
     const int64_t t0 = profile ? Now() : 0;
-    ForwardBitReversed(x, w.tables);
+    ForwardWindowed(in, w.analysis, x, w.tables);
     const int64_t t1 = profile ? Now() : 0;
     polar_pass(w, g, analysis_phases);
     const int64_t t2 = profile ? Now() : 0;
@@ -373,7 +354,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
       profile->transform_ns += (t1 - t0) + (t3 - t2);
       profile->polar_ns += t2 - t1;
     }
-    frame_io.add(x, w.synthesis, destination + start);
+    add_frame(x, w.synthesis, destination + start);
     if (profile) profile->fastest_frame_ns = std::min(profile->fastest_frame_ns, Now() - frame_start);
   }
 
