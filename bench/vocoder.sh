@@ -10,6 +10,9 @@
 # Runs alternate, ours then SoX's, five of each; the figures are medians.
 #   end to end: a regina script that reads the WAV file, runs WavVocoder and
 #     writes a WAV file, against "sox -D in.wav out.wav noisered prof 0.21";
+#   the same script without the WavVocoder call: what the end-to-end run
+#     spends besides the gate (interpreter start-up, reading, muting the
+#     destination, which also takes its first-touch page faults, writing);
 #   kernel: the gate alone in memory on one core (with the shares of its time
 #     in the two transforms and in the polar pass), against noisered alone,
 #     estimated as SoX's run less the same run with no effect.
@@ -38,6 +41,7 @@ call WavMute q, $samples
 call WavVocoder p, q, $samples, $threshold
 call WavWriteMono 'ours.wav', q, $samples
 REXX
+grep -v WavVocoder gate.rexx | sed 's/ours.wav/bare.wav/' >bare.rexx
 export LD_LIBRARY_PATH=$build${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 
 seconds() {  # wall time of one run of a command
@@ -51,18 +55,20 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 for i in 1 2 3 4 5; do
   seconds regina ./gate.rexx >>ours_s
+  seconds regina ./bare.rexx >>bare_s
   seconds sox -D in.wav sox.wav noisered hiss.prof 0.21 >>sox_s
   "$bench" kernel in.raw $threshold >>kernel
   seconds sox -D in.wav null.wav >>null_s
 done
 [ -s ours.wav ] || { echo "the script wrote no file" >&2; exit 1; }
 ours_s=$(median <ours_s)
+bare_s=$(median <bare_s)
 sox_s=$(median <sox_s)
 null_s=$(median <null_s)
 kernel=$(sort -g kernel | sed -n 3p)  # median by speed, with its shares
 reference=$("$bench" reference in.raw $threshold)
 
-awk -v n=$samples -v ours="$ours_s" -v sox="$sox_s" -v null="$null_s" -v k="$kernel" \
+awk -v n=$samples -v ours="$ours_s" -v bare="$bare_s" -v sox="$sox_s" -v null="$null_s" -v k="$kernel" \
     -v r="$reference" 'BEGIN {
   split(k, kv, " "); split(r, rv, " ")
   e = n / ours / 1e6; s = n / sox / 1e6; kr = kv[1] / 1e6
@@ -70,6 +76,7 @@ awk -v n=$samples -v ours="$ours_s" -v sox="$sox_s" -v null="$null_s" -v k="$ker
   printf "%-58s %10s %9s\n", "60 s, 44100 Hz mono, threshold 2 (medians of 5)", "Msample/s", "ours/SoX"
   printf "%-58s %10.1f %8.2fx\n", "end to end: regina, read + WavVocoder + write", e, e / s
   printf "%-58s %10.1f\n", "end to end: sox -D in.wav out.wav noisered prof 0.21", s
+  printf "%-58s %9.0f ms\n", "end to end: the same script without WavVocoder", 1000 * bare
   printf "%-58s %10.1f %8.2fx\n", sprintf("kernel: the gate in memory, one core (transforms %.0f%%, polar %.0f%%)", 100 * kv[2], 100 * kv[3]), kr, alone ? kr / alone : 0
   if (alone) printf "%-58s %10.1f\n", "kernel: noisered alone (SoX run less a run without it)", alone
   else printf "%-58s %10s\n", "kernel: noisered alone (too small to measure this way)", "-"

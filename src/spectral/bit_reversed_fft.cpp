@@ -84,6 +84,21 @@ namespace {
 
 using v4d = double __attribute__((vector_size(32)));
 
+// (a0 - b0, a1 + b1, a2 - b2, a3 + b3), each rounded once: one add-subtract
+// instruction once compiled for AVX2.
+[[gnu::always_inline]] inline v4d AddSub(v4d a, v4d b) {
+  return __builtin_shufflevector(a - b, a + b, 0, 5, 2, 7);
+}
+
+// (a, b) in every complex lane.
+template <class V>
+[[gnu::always_inline]] inline V Signs(double a, double b) {
+  if constexpr (sizeof(V) == 16)
+    return V{a, b};
+  else
+    return V{a, b, a, b};
+}
+
 // Vectors of C complex values (C = 1: v2d, C = 2: v4d).
 template <class V, int C>
 struct Lanes {
@@ -99,44 +114,73 @@ struct Lanes {
     else
       return __builtin_shufflevector(b, b, 1, 0, 3, 2);
   }
-  // One twiddle (re, im) for every lane: (wr...), (-wi, wi, ...).
+  // One twiddle (re, im) for every lane: (wr...), and (-wi, wi, ...) for
+  // SSE2, (wi...) for AVX2, whose add-subtract applies the sign.
   [[gnu::always_inline]] static void Broadcast(const double* tw, V& wr, V& wis) {
     wr = V{} + tw[0];
     if constexpr (C == 1)
       wis = V{-tw[1], tw[1]};
     else
-      wis = V{-tw[1], tw[1], -tw[1], tw[1]};
+      wis = V{} + tw[1];
   }
   // C consecutive twiddles, one per complex lane.
   [[gnu::always_inline]] static void Consecutive(const double* tw, V& wr, V& wis) {
-    if constexpr (C == 1) {
+    if constexpr (C == 1)
       Broadcast(tw, wr, wis);
-    } else {
-      const V t = Load(tw);
-      wr = __builtin_shufflevector(t, t, 0, 0, 2, 2);
-      wis = __builtin_shufflevector(t, t, 1, 1, 3, 3) * V{-1.0, 1.0, -1.0, 1.0};
-    }
+    else
+      Consecutive(Load(tw), wr, wis);
+  }
+  // The same from C twiddles already in a vector (AVX2 only).
+  [[gnu::always_inline]] static void Consecutive(V t, V& wr, V& wis) {
+    wr = __builtin_shufflevector(t, t, 0, 0, 2, 2);
+    wis = __builtin_shufflevector(t, t, 1, 1, 3, 3);
   }
   // x[i] + t and x[j] - t, t = x[j] times the twiddle, rounded as the plain
   // transform rounds each part (a - c equals a + (-c), and -1 times is exact).
   [[gnu::always_inline]] static void Butterfly(V& top, V& bottom, V wr, V wis) {
-    const V t = wr * bottom + wis * Swap(bottom);
+    V t;
+    if constexpr (C == 1)
+      t = wr * bottom + wis * Swap(bottom);
+    else
+      t = AddSub(wr * bottom, wis * Swap(bottom));
     bottom = top - t;
     top = top + t;
   }
 };
 
-// The same step on bins i (a) and N - i (b) as (re, im) vectors, each part
-// rounded as in PackStep (a - c is a + (-c); sign flips are exact).
-[[gnu::always_inline]] inline void PackPair(v2d& a, v2d& b, const double* w, double c2) {
-  using L = Lanes<v2d, 1>;
-  const v2d wr = v2d{} + w[0], wi = v2d{} + w[1];
-  const v2d c = {-c2, c2}, flip_im = {1.0, -1.0}, flip_re = {-1.0, 1.0};
-  const v2d h1 = 0.5 * (a + b * flip_im);
-  const v2d h2 = c * (L::Swap(a) + L::Swap(b) * flip_im);
-  const v2d h2_swapped = L::Swap(h2);
+// The same step on bins i (a) and N - i (b) as (re, im) vectors, one or two
+// pairs of bins at once, each part rounded as in PackStep (a - c is
+// a + (-c); sign flips are exact). wr and wi: each lane's twiddle.
+template <class V, int C>
+[[gnu::always_inline]] inline void PackPair(V& a, V& b, V wr, V wi, double c2) {
+  using L = Lanes<V, C>;
+  const V c = Signs<V>(-c2, c2);
+  const V flip_im = Signs<V>(1.0, -1.0), flip_re = Signs<V>(-1.0, 1.0);
+  const V h1 = 0.5 * (a + b * flip_im);
+  const V h2 = c * (L::Swap(a) + L::Swap(b) * flip_im);
+  const V h2_swapped = L::Swap(h2);
   a = h1 + wr * h2 + (wi * flip_re) * h2_swapped;
   b = h1 * flip_im + (wr * h2) * flip_re + wi * h2_swapped;
+}
+
+// Two complex values, from p (lane 0) and q (lane 1), or one from p.
+template <class V, int C>
+[[gnu::always_inline]] inline V LoadPair(const double* p, const double* q) {
+  if constexpr (C == 1) {
+    return Lanes<v2d, 1>::Load(p);
+  } else {
+    return __builtin_shufflevector(Lanes<v2d, 1>::Load(p), Lanes<v2d, 1>::Load(q), 0, 1, 2, 3);
+  }
+}
+
+template <class V, int C>
+[[gnu::always_inline]] inline void StorePair(double* p, double* q, V v) {
+  if constexpr (C == 1) {
+    Lanes<v2d, 1>::Store(p, v);
+  } else {
+    Lanes<v2d, 1>::Store(p, __builtin_shufflevector(v, v, 0, 1));
+    Lanes<v2d, 1>::Store(q, __builtin_shufflevector(v, v, 2, 3));
+  }
 }
 
 // The last forward stage pairs slots 2t and 2t + 1, which hold bins k and
@@ -146,37 +190,72 @@ struct Lanes {
 // two slot pairs, one quad for each k from 1 to 511, with slots 0 to 3
 // (bins 0, 1024, 2048, 512 and 1536) apart. Forward: the stage, then the
 // packing; inverse: the packing, then the first stage (whose twiddle is 1).
-template <bool kForward>
+// The quads of C successive k (one or two) go together, one in each lane.
+template <class V, int C, bool kForward>
+[[gnu::always_inline]] inline void Quads(double* x, const FastFftTables& t, std::size_t k) {
+  using L = Lanes<V, C>;
+  const double* const stage = kForward ? t.forward_stage + 2 * (kFastBins / 2 - 1) : t.inverse_stage;
+  const double* const pack = kForward ? t.forward_pack : t.inverse_pack;
+  const double c2 = kForward ? -0.5 : 0.5;
+  constexpr std::size_t kMid = kFastBins / 2;
+  const std::size_t k1 = k + C - 1;
+  const std::size_t low0 = t.slot_of_bin[k], high0 = t.slot_of_bin[kFastBins - k] - 1u;
+  const std::size_t low1 = t.slot_of_bin[k1], high1 = t.slot_of_bin[kFastBins - k1] - 1u;
+  // low is even: both slots in one run.
+  double *const lo0 = x + SlotOffset(low0), *const hi0 = x + SlotOffset(high0);
+  double *const lo1 = x + SlotOffset(low1), *const hi1 = x + SlotOffset(high1);
+  V b0 = LoadPair<V, C>(lo0, lo1), b1 = LoadPair<V, C>(lo0 + 2, lo1 + 2);
+  V b2 = LoadPair<V, C>(hi0, hi1), b3 = LoadPair<V, C>(hi0 + 2, hi1 + 2);
+  V wr, wis;
+  if (kForward) {
+    if constexpr (C == 1) {
+      L::Broadcast(stage + low0, wr, wis);
+      L::Butterfly(b0, b1, wr, wis);
+      L::Broadcast(stage + high0, wr, wis);
+      L::Butterfly(b2, b3, wr, wis);
+    } else {
+      L::Consecutive(LoadPair<V, C>(stage + low0, stage + low1), wr, wis);
+      L::Butterfly(b0, b1, wr, wis);
+      L::Consecutive(LoadPair<V, C>(stage + high0, stage + high1), wr, wis);
+      L::Butterfly(b2, b3, wr, wis);
+    }
+  }
+  V pr, pi, qr, qi;
+  if constexpr (C == 1) {
+    pr = V{} + pack[2 * k];
+    pi = V{} + pack[2 * k + 1];
+    qr = V{} + pack[2 * (kMid - k)];
+    qi = V{} + pack[2 * (kMid - k) + 1];
+  } else {
+    const V p = L::Load(pack + 2 * k), q = L::Load(pack + 2 * (kMid - k - 1));
+    pr = __builtin_shufflevector(p, p, 0, 0, 2, 2);
+    pi = __builtin_shufflevector(p, p, 1, 1, 3, 3);
+    qr = __builtin_shufflevector(q, q, 2, 2, 0, 0);
+    qi = __builtin_shufflevector(q, q, 3, 3, 1, 1);
+  }
+  PackPair<V, C>(b0, b3, pr, pi, c2);
+  PackPair<V, C>(b2, b1, qr, qi, c2);
+  if (!kForward) {
+    L::Broadcast(stage, wr, wis);
+    L::Butterfly(b0, b1, wr, wis);
+    L::Butterfly(b2, b3, wr, wis);
+  }
+  StorePair<V, C>(lo0, lo1, b0);
+  StorePair<V, C>(lo0 + 2, lo1 + 2, b1);
+  StorePair<V, C>(hi0, hi1, b2);
+  StorePair<V, C>(hi0 + 2, hi1 + 2, b3);
+}
+
+template <class V, int C, bool kForward>
 [[gnu::always_inline]] inline void StageAndPack(double* x, const FastFftTables& t) {
   using L = Lanes<v2d, 1>;
   const double* const stage = kForward ? t.forward_stage + 2 * (kFastBins / 2 - 1) : t.inverse_stage;
   const double* const pack = kForward ? t.forward_pack : t.inverse_pack;
   const double c2 = kForward ? -0.5 : 0.5;
   constexpr std::size_t kMid = kFastBins / 2, kQuarter = kFastBins / 4;
-  for (std::size_t k = 1; k < kQuarter; ++k) {
-    const std::size_t low = t.slot_of_bin[k], high = t.slot_of_bin[kFastBins - k] - 1u;
-    double* const lo = x + SlotOffset(low);  // low is even: both slots in one run
-    double* const hi = x + SlotOffset(high);
-    v2d b0 = L::Load(lo), b1 = L::Load(lo + 2), b2 = L::Load(hi), b3 = L::Load(hi + 2);
-    v2d wr, wis;
-    if (kForward) {
-      L::Broadcast(stage + low, wr, wis);
-      L::Butterfly(b0, b1, wr, wis);
-      L::Broadcast(stage + high, wr, wis);
-      L::Butterfly(b2, b3, wr, wis);
-    }
-    PackPair(b0, b3, pack + 2 * k, c2);
-    PackPair(b2, b1, pack + 2 * (kMid - k), c2);
-    if (!kForward) {
-      L::Broadcast(stage, wr, wis);
-      L::Butterfly(b0, b1, wr, wis);
-      L::Butterfly(b2, b3, wr, wis);
-    }
-    L::Store(lo, b0);
-    L::Store(lo + 2, b1);
-    L::Store(hi, b2);
-    L::Store(hi + 2, b3);
-  }
+  std::size_t k = 1;
+  for (; k + C <= kQuarter; k += C) Quads<V, C, kForward>(x, t, k);
+  for (; k < kQuarter; ++k) Quads<v2d, 1, kForward>(x, t, k);
   // Slots 0 to 3: x[0] to x[7], one run.
   v2d wr, wis;
   if (kForward) {
@@ -216,101 +295,132 @@ template <bool kForward>
   }
 }
 
-// Two stages in one pass over the array; within a pass every value takes its
-// two butterflies in the plain transform's order.
+// Two stages in one pass; within a pass every value takes its two
+// butterflies in the plain transform's order. A pass works on the slots
+// [from, to), whole blocks of its stages: the first pass over all of them,
+// then, as the blocks have become independent, the rest quarter by quarter,
+// each quarter and its twiddles staying in the L1 cache. No value's
+// arithmetic changes with the order in which independent blocks are taken.
+inline constexpr std::size_t kQuarter = kFastBins / 4;
+
 template <class V, int C>
-__attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTables& tables) {
+[[gnu::always_inline]] inline V LoadSlot(const double* x, const double* in, const double* window,
+                                         std::size_t q) {
   using L = Lanes<V, C>;
-  std::size_t s = 0;
-  for (; s + 1 < kFastStages && (kFastBins >> (s + 2)) >= C; s += 2) {
-    const std::size_t blocks = std::size_t{1} << s, g = kFastBins >> (s + 1), h = g / 2;
-    const double* tw1 = tables.forward_stage + 2 * (blocks - 1);
-    const double* tw2 = tables.forward_stage + 2 * (2 * blocks - 1);
-    for (std::size_t t = 0; t < blocks; ++t) {
-      V w1r, w1i, u0r, u0i, u1r, u1i;
-      L::Broadcast(tw1 + 2 * t, w1r, w1i);
-      L::Broadcast(tw2 + 4 * t, u0r, u0i);
-      L::Broadcast(tw2 + 4 * t + 2, u1r, u1i);
-      const std::size_t base = 2 * g * t;
-      for (std::size_t q = base; q < base + h; q += C) {
-        double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + h),
-               *p2 = x + SlotOffset(q + g), *p3 = x + SlotOffset(q + g + h);
-        V a0 = L::Load(p0), a1 = L::Load(p1), a2 = L::Load(p2), a3 = L::Load(p3);
-        L::Butterfly(a0, a2, w1r, w1i);
-        L::Butterfly(a1, a3, w1r, w1i);
-        L::Butterfly(a0, a1, u0r, u0i);
-        L::Butterfly(a2, a3, u1r, u1i);
-        L::Store(p0, a0);
-        L::Store(p1, a1);
-        L::Store(p2, a2);
-        L::Store(p3, a3);
-      }
-    }
-  }
-  for (; s < kFastStages - 1; ++s) {  // the last stage goes with the packing
-    using L1 = Lanes<v2d, 1>;
-    const std::size_t blocks = std::size_t{1} << s, g = kFastBins >> (s + 1);
-    const double* tw = tables.forward_stage + 2 * (blocks - 1);
-    for (std::size_t t = 0; t < blocks; ++t) {
-      v2d wr, wis;
-      L1::Broadcast(tw + 2 * t, wr, wis);
-      for (std::size_t q = 2 * g * t; q < 2 * g * t + g; ++q) {
-        double *pa = x + SlotOffset(q), *pb = x + SlotOffset(q + g);
-        v2d a = L1::Load(pa), b = L1::Load(pb);
-        L1::Butterfly(a, b, wr, wis);
-        L1::Store(pa, a);
-        L1::Store(pb, b);
-      }
+  return in ? 0.0 + L::Load(in + 2 * q) * L::Load(window + 2 * q) : L::Load(x + SlotOffset(q));
+}
+
+// With in and window (the first pass only), slot q starts out as the real
+// samples 2q and 2q + 1 windowed, 0.0 + in[m] window[m] as a zeroed buffer
+// with each product added; otherwise as x holds it.
+template <class V, int C>
+[[gnu::always_inline]] inline void ForwardPair(double* x, const FastFftTables& tables,
+                                               std::size_t s, std::size_t from, std::size_t to,
+                                               const double* in = nullptr,
+                                               const double* window = nullptr) {
+  using L = Lanes<V, C>;
+  const std::size_t blocks = std::size_t{1} << s, g = kFastBins >> (s + 1), h = g / 2;
+  const double* tw1 = tables.forward_stage + 2 * (blocks - 1);
+  const double* tw2 = tables.forward_stage + 2 * (2 * blocks - 1);
+  for (std::size_t t = from / (2 * g); t < to / (2 * g); ++t) {
+    V w1r, w1i, u0r, u0i, u1r, u1i;
+    L::Broadcast(tw1 + 2 * t, w1r, w1i);
+    L::Broadcast(tw2 + 4 * t, u0r, u0i);
+    L::Broadcast(tw2 + 4 * t + 2, u1r, u1i);
+    const std::size_t base = 2 * g * t;
+    for (std::size_t q = base; q < base + h; q += C) {
+      double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + h), *p2 = x + SlotOffset(q + g),
+             *p3 = x + SlotOffset(q + g + h);
+      V a0 = LoadSlot<V, C>(x, in, window, q), a1 = LoadSlot<V, C>(x, in, window, q + h),
+        a2 = LoadSlot<V, C>(x, in, window, q + g), a3 = LoadSlot<V, C>(x, in, window, q + g + h);
+      L::Butterfly(a0, a2, w1r, w1i);
+      L::Butterfly(a1, a3, w1r, w1i);
+      L::Butterfly(a0, a1, u0r, u0i);
+      L::Butterfly(a2, a3, u1r, u1i);
+      L::Store(p0, a0);
+      L::Store(p1, a1);
+      L::Store(p2, a2);
+      L::Store(p3, a3);
     }
   }
 }
 
+// Stages 0 to 9 (stage 10 goes with the packing), in pairs: 0 and 1 over
+// the whole array, then 2 to 9 in each quarter.
+template <class V, int C>
+__attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTables& tables,
+                                                    const double* in, const double* window) {
+  static_assert(kFastStages == 11 && (kFastBins >> 10) >= C);
+  ForwardPair<V, C>(x, tables, 0, 0, kFastBins, in, window);
+  for (std::size_t from = 0; from < kFastBins; from += kQuarter)
+    for (std::size_t s = 2; s < kFastStages - 1; s += 2)
+      ForwardPair<V, C>(x, tables, s, from, from + kQuarter);
+}
+
+template <class V, int C>
+[[gnu::always_inline]] inline void InversePair(double* x, const FastFftTables& tables,
+                                               std::size_t s, std::size_t from, std::size_t to) {
+  using L = Lanes<V, C>;
+  const std::size_t half = std::size_t{1} << s;
+  const double* v1 = tables.inverse_stage + 2 * (half - 1);
+  const double* v2 = tables.inverse_stage + 2 * (2 * half - 1);
+  for (std::size_t base = from; base < to; base += 4 * half)
+    for (std::size_t m = 0; m < half; m += C) {
+      V wr, wi, u0r, u0i, u1r, u1i;
+      L::Consecutive(v1 + 2 * m, wr, wi);
+      L::Consecutive(v2 + 2 * m, u0r, u0i);
+      L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
+      const std::size_t q = base + m;
+      double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + half),
+             *p2 = x + SlotOffset(q + 2 * half), *p3 = x + SlotOffset(q + 3 * half);
+      V a0 = L::Load(p0), a1 = L::Load(p1), a2 = L::Load(p2), a3 = L::Load(p3);
+      L::Butterfly(a0, a1, wr, wi);
+      L::Butterfly(a2, a3, wr, wi);
+      L::Butterfly(a0, a2, u0r, u0i);
+      L::Butterfly(a1, a3, u1r, u1i);
+      L::Store(p0, a0);
+      L::Store(p1, a1);
+      L::Store(p2, a2);
+      L::Store(p3, a3);
+    }
+}
+
+// Stages 1 to 10 (stage 0 goes with the packing), in pairs: 1 to 8 in each
+// quarter, then 9 and 10 over the whole array.
 template <class V, int C>
 __attribute__((always_inline)) inline void InverseT(double* x, const FastFftTables& tables) {
-  using L = Lanes<V, C>;
-  // Stage 0 goes with the packing.
-  for (std::size_t s = 1; s + 1 < kFastStages; s += 2) {
-    const std::size_t half = std::size_t{1} << s;
-    const double* v1 = tables.inverse_stage + 2 * (half - 1);
-    const double* v2 = tables.inverse_stage + 2 * (2 * half - 1);
-    for (std::size_t base = 0; base < kFastBins; base += 4 * half)
-      for (std::size_t m = 0; m < half; m += C) {
-        V wr, wi, u0r, u0i, u1r, u1i;
-        L::Consecutive(v1 + 2 * m, wr, wi);
-        L::Consecutive(v2 + 2 * m, u0r, u0i);
-        L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
-        const std::size_t q = base + m;
-        double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + half),
-               *p2 = x + SlotOffset(q + 2 * half), *p3 = x + SlotOffset(q + 3 * half);
-        V a0 = L::Load(p0), a1 = L::Load(p1), a2 = L::Load(p2), a3 = L::Load(p3);
-        L::Butterfly(a0, a1, wr, wi);
-        L::Butterfly(a2, a3, wr, wi);
-        L::Butterfly(a0, a2, u0r, u0i);
-        L::Butterfly(a1, a3, u1r, u1i);
-        L::Store(p0, a0);
-        L::Store(p1, a1);
-        L::Store(p2, a2);
-        L::Store(p3, a3);
-      }
-  }
+  static_assert(kFastStages == 11 && 2 >= C);
+  for (std::size_t from = 0; from < kFastBins; from += kQuarter)
+    for (std::size_t s = 1; s < kFastStages - 2; s += 2)
+      InversePair<V, C>(x, tables, s, from, from + kQuarter);
+  InversePair<V, C>(x, tables, kFastStages - 2, 0, kFastBins);
 }
 
 // Whole directions: the forward stages then the packing, or the reverse.
 template <class V, int C>
-[[gnu::always_inline]] inline void ForwardAll(double* x, const FastFftTables& t) {
-  ForwardT<V, C>(x, t);
-  StageAndPack<true>(x, t);
+[[gnu::always_inline]] inline void ForwardAll(double* x, const FastFftTables& t,
+                                              const double* in = nullptr,
+                                              const double* window = nullptr) {
+  ForwardT<V, C>(x, t, in, window);
+  StageAndPack<V, C, true>(x, t);
 }
 
 template <class V, int C>
 [[gnu::always_inline]] inline void InverseAll(double* x, const FastFftTables& t) {
   // After the packing step the array is as ComplexFft has it after its
   // reordering pass.
-  StageAndPack<false>(x, t);
+  StageAndPack<V, C, false>(x, t);
   InverseT<V, C>(x, t);
 }
 
 void ForwardSse2(double* x, const FastFftTables& t) { ForwardAll<v2d, 1>(x, t); }
+void WindowedSse2(const double* in, const double* window, double* x, const FastFftTables& t) {
+  ForwardAll<v2d, 1>(x, t, in, window);
+}
+__attribute__((target("avx2"))) void WindowedAvx2(const double* in, const double* window,
+                                                  double* x, const FastFftTables& t) {
+  ForwardAll<v4d, 2>(x, t, in, window);
+}
 void InverseSse2(double* x, const FastFftTables& t) { InverseAll<v2d, 1>(x, t); }
 __attribute__((target("avx2"))) void ForwardAvx2(double* x, const FastFftTables& t) {
   ForwardAll<v4d, 2>(x, t);
@@ -332,6 +442,11 @@ void KeepToBaseline(bool baseline) { baseline_only.store(baseline, std::memory_o
 
 void ForwardBitReversed(double* x, const FastFftTables& tables) {
   (UseAvx2() ? ForwardAvx2 : ForwardSse2)(x, tables);
+}
+
+void ForwardWindowed(const double* in, const double* window, double* x,
+                     const FastFftTables& tables) {
+  (UseAvx2() ? WindowedAvx2 : WindowedSse2)(in, window, x, tables);
 }
 
 void InverseBitReversed(double* x, const FastFftTables& tables) {

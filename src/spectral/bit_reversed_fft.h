@@ -18,13 +18,17 @@ namespace ondul::spectral {
 inline constexpr std::size_t kFastBins = 2048;   // complex values
 inline constexpr std::size_t kFastStages = 11;   // log2 of kFastBins
 
-// The array is padded with one complex value after every 32: slots whose
+// The array is padded with two complex values after every 32: slots whose
 // addresses would lie a multiple of 4 KiB apart, as the bit-reversed order
 // puts neighbouring bins, then fall into different sets of the L1 cache.
+// Two rather than one keep every pair of slots on 32 bytes, so that no
+// 256-bit access straddles two cache lines.
 inline constexpr std::size_t kFastRun = 32;
-inline constexpr std::size_t kFastLength = 2 * (kFastBins + kFastBins / kFastRun);  // doubles
+inline constexpr std::size_t kFastPad = 2;
+inline constexpr std::size_t kFastLength =
+    2 * (kFastBins + kFastPad * kFastBins / kFastRun);  // doubles
 // The first double of complex slot q.
-constexpr std::size_t SlotOffset(std::size_t q) { return 2 * (q + q / kFastRun); }
+constexpr std::size_t SlotOffset(std::size_t q) { return 2 * (q + kFastPad * (q / kFastRun)); }
 
 struct FastFftTables {
   // Stage s (butterflies 2^s apart in the reordered array) uses 2^s twiddles
@@ -55,5 +59,10 @@ void KeepToBaseline(bool baseline);
 
 void ForwardBitReversed(double* x, const FastFftTables& tables);
 void InverseBitReversed(double* x, const FastFftTables& tables);
+
+// The same as writing 0.0 + in[m] window[m] into real sample m of x (m from
+// 0 to 4095) and then ForwardBitReversed, in one pass less.
+void ForwardWindowed(const double* in, const double* window, double* x,
+                     const FastFftTables& tables);
 
 }  // namespace ondul::spectral

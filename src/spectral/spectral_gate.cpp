@@ -19,13 +19,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <limits>
+#include <new>
 
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
 #include "trac/sample.h"
+#include "trac/work_memory.h"
 
 namespace ondul::spectral {
 namespace {
@@ -71,10 +73,6 @@ struct alignas(64) FastWork {
   alignas(64) double prev_re[kStates];
   alignas(64) double prev_im[kStates];
   alignas(64) double wraps[kStates];
-};
-
-struct FreeWork {
-  void operator()(FastWork* p) const { std::free(p); }
 };
 
 std::size_t BinOf(const FastFftTables& tables, std::size_t state) {
@@ -156,18 +154,21 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     }
     const V m2 = re * re + im * im, pm2 = pr * pr + pi * pi;
     const V cross = pr * im - pi * re;  // |prev| |bin| sin of the difference, negated
-    const M im_pos = im > 0.0, im_neg = im < 0.0, pi_pos = pi > 0.0, pi_neg = pi < 0.0;
-    const M opposite = (im_pos & pi_neg) | (im_neg & pi_pos);
+    // Sign bits: the bin and its previous value lie on opposite sides of the
+    // real axis, and the difference wraps when the cross product's sign is
+    // the previous value's (zeros are left to the exact rules).
+    const M sign = M{} + std::numeric_limits<long long>::min();  // the sign bit
+    const M opposite_bits = (M)im ^ (M)pi;
+    const M opposite = opposite_bits < 0;
     const M kept = gating | (m2 > g.high2);
     const M settled = (m2 > kTiny) & (pm2 > kTiny) & (im != 0.0) & (pi != 0.0) &
                       (~opposite | (cross * cross > kWrapMargin2 * pm2 * m2)) &
                       (wraps < kSeriesWraps) & (wraps > -kSeriesWraps) & (kept | (m2 < g.low2));
-    // Opposite sides with the cross product's sign past the margin: the
-    // difference exceeds pi one way or the other, and wraps.
-    // A vector cast keeps the bits: a mask and the bits of 1.0 give 1.0 or 0.
+    // Past the margin the difference exceeds pi one way or the other, and
+    // wraps by the previous value's sign: +1 or -1, built from its bits.
+    const M wraps_now = (opposite_bits & ~((M)cross ^ (M)pi)) < 0;
     const M one = (M)ones;
-    const V wrap = (V)(pi_pos & im_neg & (cross > 0.0) & one) -
-                   (V)(pi_neg & im_pos & (cross < 0.0) & one);
+    const V wrap = (V)(wraps_now & (one | ((M)pi & sign)));
     const V gain = (V)(kept & one);
     const V total = wraps + wrap;
     const V phi = total * kDelta, p2 = phi * phi;
@@ -190,9 +191,15 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     std::memcpy(w.wraps + p, &wraps, sizeof wraps);
     std::memcpy(w.prev_re + p, &pr, sizeof pr);
     std::memcpy(w.prev_im + p, &pi, sizeof pi);
-    bool all = true;
-    for (int lane = 0; lane < L; ++lane) all = all && settled[lane] != 0;
-    if (!all)
+    // Lanes left unsettled are rare: one test of all lanes at once.
+    M any_left = ~settled;
+    if constexpr (L == 2) {
+      any_left |= __builtin_shufflevector(any_left, any_left, 1, 0);
+    } else {
+      any_left |= __builtin_shufflevector(any_left, any_left, 2, 3, 0, 1);
+      any_left |= __builtin_shufflevector(any_left, any_left, 1, 0, 3, 2);
+    }
+    if (any_left[0] != 0)
       for (int lane = 0; lane < L; ++lane)
         if (!settled[lane] && p + lane != 0) undecided[count++] = p + lane;
   }
@@ -222,15 +229,6 @@ __attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
   PolarPassT<v4d, v4m, 4>(w, g, phases);
 }
 
-// Into the transform: the windowed frame, laid out by SlotOffset (0.0 + v
-// as the reference adds each product to a zeroed buffer).
-[[gnu::always_inline]] inline void WindowT(const double* in, const double* window, double* x) {
-  for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
-    double* const run = x + SlotOffset(j / 2);
-    for (std::size_t i = 0; i < 2 * kFastRun; ++i) run[i] = 0.0 + in[j + i] * window[j + i];
-  }
-}
-
 // Out of it: each value windowed, scaled to sample units, truncated and
 // added with 16-bit wrap-around. The values stay far inside the 32-bit
 // range (below 2^28 for any frame of 16-bit samples), where the vector
@@ -247,13 +245,7 @@ __attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
 using v4i = int32_t __attribute__((vector_size(16)));
 using v4u16 = uint16_t __attribute__((vector_size(8)));
 
-void WindowSse2(const double* in, const double* window, double* x) { WindowT(in, window, x); }
 void AddSse2(const double* x, const double* window, int16_t* out) { AddScalarT(x, window, out); }
-
-__attribute__((target("avx2"))) void WindowAvx2(const double* in, const double* window,
-                                                double* x) {
-  WindowT(in, window, x);
-}
 
 __attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window,
                                              int16_t* out) {
@@ -272,10 +264,7 @@ __attribute__((target("avx2"))) void AddAvx2(const double* x, const double* wind
   }
 }
 
-struct FrameIo {
-  void (*window)(const double*, const double*, double*);
-  void (*add)(const double*, const double*, int16_t*);
-};
+using FrameAdd = void (*)(const double*, const double*, int16_t*);
 
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -295,10 +284,13 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
       std::fabs(memories.analysis_factor * ks - 1.0) > 1e-12)
     return GateReference(source, destination, n, threshold, memories);
 
-  const std::unique_ptr<FastWork, FreeWork> work(
-      static_cast<FastWork*>(AllocateWork(1, sizeof(FastWork))));
-  if (!work) return false;
-  FastWork& w = *work;
+  // One block, with room to start it on a cache line.
+  const WorkArray<unsigned char> block(sizeof(FastWork) + alignof(FastWork));
+  if (!block) return false;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(block.get());
+  const uintptr_t aligned = (at + alignof(FastWork) - 1) & ~uintptr_t{alignof(FastWork) - 1};
+  FastWork& w = *new (block.get() + (aligned - at)) FastWork;
+  std::memset(&w, 0, sizeof w);
   BuildFastFftTables(w.tables);
   BuildFrameWindows(w.analysis, w.synthesis, kN, kN, kGateInterpolation);
   for (std::size_t i = 0; i < kN; ++i) {
@@ -316,7 +308,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   }
   const bool avx2 = UseAvx2();
   const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
-  const FrameIo frame_io = avx2 ? FrameIo{WindowAvx2, AddAvx2} : FrameIo{WindowSse2, AddSse2};
+  const FrameAdd add_frame = avx2 ? AddAvx2 : AddSse2;
 
   const Gate g{threshold, threshold * threshold * (1.0 - kGateMargin),
                threshold * threshold * (1.0 + kGateMargin)};
@@ -351,9 +343,8 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
       }
       in = w.source + (start - converted_from);
     }
-    frame_io.window(in, w.analysis, x);
     const int64_t t0 = profile ? Now() : 0;
-    ForwardBitReversed(x, w.tables);
+    ForwardWindowed(in, w.analysis, x, w.tables);
     const int64_t t1 = profile ? Now() : 0;
     polar_pass(w, g, analysis_phases);
     const int64_t t2 = profile ? Now() : 0;
@@ -363,7 +354,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
       profile->transform_ns += (t1 - t0) + (t3 - t2);
       profile->polar_ns += t2 - t1;
     }
-    frame_io.add(x, w.synthesis, destination + start);
+    add_frame(x, w.synthesis, destination + start);
     if (profile) profile->fastest_frame_ns = std::min(profile->fastest_frame_ns, Now() - frame_start);
   }
 

@@ -29,18 +29,13 @@ int64_t GateFrames(int64_t n);
 // 410 (F - 1) + 4096 for F frames, n itself when there is no frame.
 int64_t GateSpan(int64_t n);
 
-// Work memory is obtained through this (calloc's contract); tests put a
-// failing one in its place. Returns the one in force before.
-using WorkAllocator = void* (*)(std::size_t count, std::size_t size);
-WorkAllocator SetWorkAllocator(WorkAllocator allocator);
-void* AllocateWork(std::size_t count, std::size_t size);
-
 // Both run GateFrames(n) frames from source into destination, each reading
 // and adding GateSpan(n) samples, which the caller has checked. Source and
 // destination may be the same or overlap: each frame reads the source as the
 // frames before it have left it. threshold is in full-scale units (0 to 1).
-// False, with nothing written and the memories untouched, when the work
-// memory cannot be obtained.
+// Their work memory is the library's (trac/work_memory.h), obtained once per
+// call and given back before it returns. False, with nothing written and the
+// memories untouched, when that memory is refused.
 
 // Written step for step in double precision: the reference.
 bool GateReference(const int16_t* source, int16_t* destination, int64_t n, double threshold,

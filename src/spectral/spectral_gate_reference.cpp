@@ -1,36 +1,13 @@
 // The spectral gate as its steps read, each routine called as it stands.
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
 
 #include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
 #include "trac/sample.h"
+#include "trac/work_memory.h"
 
 namespace ondul::spectral {
-namespace {
-
-WorkAllocator work_allocator = std::calloc;
-
-struct FreeWork {
-  void operator()(double* p) const { std::free(p); }
-};
-using WorkArray = std::unique_ptr<double[], FreeWork>;
-
-WorkArray Obtain(std::size_t count) {
-  return WorkArray(static_cast<double*>(AllocateWork(count, sizeof(double))));
-}
-
-}  // namespace
-
-WorkAllocator SetWorkAllocator(WorkAllocator allocator) {
-  const WorkAllocator before = work_allocator;
-  work_allocator = allocator;
-  return before;
-}
-
-void* AllocateWork(std::size_t count, std::size_t size) { return work_allocator(count, size); }
-
 int64_t GateFrames(int64_t n) { return n > 0 ? 10 * n / static_cast<int64_t>(kGateFrame) : 0; }
 
 int64_t GateSpan(int64_t n) {
@@ -42,27 +19,36 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
                    PhaseMemories& memories) {
   constexpr std::size_t kN = kGateFrame;
   // Each array is released when the call ends, whichever way it ends.
-  const WorkArray frame = Obtain(kN), spectrum = Obtain(kN), polar = Obtain(kN + 2),
-                  analysis = Obtain(kN), synthesis = Obtain(kN);
-  if (!frame || !spectrum || !polar || !analysis || !synthesis) return false;
+  const WorkArray<double> frame_block(kN), spectrum_block(kN), polar_block(kN + 2),
+      analysis_block(kN), synthesis_block(kN);
+  if (!frame_block || !spectrum_block || !polar_block || !analysis_block || !synthesis_block)
+    return false;
+  double* const frame = frame_block.get();
+  double* const spectrum = spectrum_block.get();
+  double* const polar = polar_block.get();
+  double* const analysis = analysis_block.get();
+  double* const synthesis = synthesis_block.get();
+  // From zeros, so that no run depends on what the memory held before.
+  for (double* a : {frame, spectrum, analysis, synthesis}) std::fill_n(a, kN, 0.0);
+  std::fill_n(polar, kN + 2, 0.0);
 
-  BuildFrameWindows(analysis.get(), synthesis.get(), kN, kN, kGateInterpolation);
+  BuildFrameWindows(analysis, synthesis, kN, kN, kGateInterpolation);
   const int64_t frames = GateFrames(n);
   for (int64_t k = 0; k < frames; ++k) {
     const int64_t start = k * static_cast<int64_t>(kGateHop);
     for (std::size_t j = 0; j < kN; ++j) frame[j] = source[start + j] / kFullScale;
-    WindowIntoFrame(frame.get(), analysis.get(), kN, spectrum.get(), kN,
+    WindowIntoFrame(frame, analysis, kN, spectrum, kN,
                     k * static_cast<long long>(kN));
     for (std::size_t j = 0; j < kN; ++j) frame[j] = 0.0;
-    PackedRealFft(spectrum.get(), kGateBins, true);
-    SpectrumToFrequencies(spectrum.get(), polar.get(), kGateBins, kGateInterpolation, kGateRate,
+    PackedRealFft(spectrum, kGateBins, true);
+    SpectrumToFrequencies(spectrum, polar, kGateBins, kGateInterpolation, kGateRate,
                           kGateChannel, memories);
     for (std::size_t j = 0; j < kGateBins; ++j)
       if (threshold > polar[2 * j]) polar[2 * j] = 0.0;
-    FrequenciesToSpectrum(polar.get(), spectrum.get(), kGateBins, kGateInterpolation, kGateRate,
+    FrequenciesToSpectrum(polar, spectrum, kGateBins, kGateInterpolation, kGateRate,
                           kGateChannel, memories);
-    PackedRealFft(spectrum.get(), kGateBins, false);
-    AccumulateFrame(spectrum.get(), kN, synthesis.get(), frame.get(), kN,
+    PackedRealFft(spectrum, kGateBins, false);
+    AccumulateFrame(spectrum, kN, synthesis, frame, kN,
                     k * static_cast<long long>(kN));
     for (std::size_t j = 0; j < kN; ++j) {
       int16_t& out = destination[start + j];

@@ -1,8 +1,9 @@
 // The fast spectral gate against the reference written step for step, the
 // phase memories carried from call to call, and the refusal of a call whose
-// work memory cannot be obtained.
+// work memory is refused.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 #include "spectral/vocoder_state.h"
 #include "support/capture.h"
 #include "trac/sample_space.h"
+#include "trac/work_memory.h"
 
 namespace ondul::spectral {
 namespace {
@@ -139,8 +141,9 @@ unsigned CallVocoder(const Args& args, Result& result) {
   return Dispatch(index, args, result);
 }
 
-// Through the function itself: a call whose work memory cannot be obtained
-// is refused with ErrorCode 107 and writes nothing.
+// Through the function itself: a call whose work memory is refused by the
+// library's limit is refused with ErrorCode 107, writes nothing, leaves the
+// memories as they were and gives back all it obtained.
 TEST(WavVocoder, RefusesWhenWorkMemoryCannotBeObtained) {
   int32_t p = 0;
   ASSERT_EQ(trac::Allocate(5000, &p), 0);
@@ -148,22 +151,53 @@ TEST(WavVocoder, RefusesWhenWorkMemoryCannotBeObtained) {
   ASSERT_TRUE(trac::Locate(p, &at));
   for (int i = 0; i < 5000; ++i) at.sample[i] = static_cast<int16_t>(i * 7);
   const Samples before(at.sample, at.sample + 5000);
+  const auto memories = std::make_unique<PhaseMemories>(SharedVocoderState().memories);
 
-  const WorkAllocator normal = SetWorkAllocator([](std::size_t, std::size_t) -> void* { return nullptr; });
   const std::string ps = std::to_string(p), n = "1000";
   const Arg texts[] = {{ps.c_str(), ps.size()}, {ps.c_str(), ps.size()}, {n.c_str(), n.size()},
                        {"0", 1}};
   const Args args(4, texts);
-  Result result;
-  unsigned code = 0;
-  const std::string printed = test::CaptureStdout([&] { code = CallVocoder(args, result); });
-  SetWorkAllocator(normal);
-  EXPECT_EQ(code, kRefused);
-  EXPECT_FALSE(result.written());
-  EXPECT_EQ(printed,
-            "Ondul: function Wav\n*** name of function not available ***.\n       error in allocmem:\n");
-  EXPECT_EQ(Samples(at.sample, at.sample + 5000), before);
+  const std::size_t saved = MemoryLimit(), live = LiveBytes();
+  for (std::size_t room : {std::size_t{0}, std::size_t{100000}}) {  // the work is one larger block
+    SCOPED_TRACE(room);
+    SetMemoryLimit(live + room);
+    Result result;
+    unsigned code = 0;
+    const std::string printed = test::CaptureStdout([&] { code = CallVocoder(args, result); });
+    SetMemoryLimit(saved);
+    EXPECT_EQ(code, kRefused);
+    EXPECT_FALSE(result.written());
+    EXPECT_EQ(printed,
+              "Ondul: function Wav\n*** name of function not available ***.\n       error in allocmem:\n");
+    EXPECT_EQ(Samples(at.sample, at.sample + 5000), before);
+    EXPECT_EQ(LiveBytes(), live);
+    const PhaseMemories& now = SharedVocoderState().memories;
+    EXPECT_EQ(std::memcmp(now.analysis, memories->analysis, sizeof now.analysis), 0);
+    EXPECT_EQ(std::memcmp(now.synthesis, memories->synthesis, sizeof now.synthesis), 0);
+  }
   trac::Release(p);
+}
+
+// The reference, short of any of its arrays: false, nothing written, all
+// given back.
+TEST(GateReference, RefusesWhenAnyArrayIsRefused) {
+  const int64_t n = 1000;
+  const Samples source = Tone(static_cast<std::size_t>(GateSpan(n)), 1000, 0.5);
+  Samples out(source.size(), 5);
+  const auto memories = std::make_unique<PhaseMemories>();
+  const std::size_t array = 4096 * sizeof(double);
+  const std::size_t saved = MemoryLimit(), live = LiveBytes();
+  for (std::size_t room : {std::size_t{0}, array, 2 * array + 16, 4 * array + 16}) {
+    SCOPED_TRACE(room);
+    SetMemoryLimit(live + room);
+    const bool done = GateReference(source.data(), out.data(), n, 0.0, *memories);
+    SetMemoryLimit(saved);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(out, Samples(source.size(), 5));
+    EXPECT_EQ(LiveBytes(), live);
+  }
+  EXPECT_TRUE(GateReference(source.data(), out.data(), n, 0.0, *memories));
+  EXPECT_EQ(LiveBytes(), live);
 }
 
 // Two calls of the function in a row continue the library's memories: each

@@ -92,7 +92,8 @@ TEST(ReorderBitReversed, SwapsPairsToTheirReversedIndex) {
 // The fast transform leaves bin k in slot SlotOfBin(k), in a padded array,
 // and skips the 1/4096
 // and the 2 of the plain one; with those put back, every value is the plain
-// transform's, to the bit.
+// transform's, to the bit; so is every value of the forward transform that
+// windows its input on the way in.
 TEST(BitReversedFft, EqualsThePackedTransformBitForBit) {
   const auto tables = std::make_unique<FastFftTables>();
   BuildFastFftTables(*tables);
@@ -109,6 +110,17 @@ TEST(BitReversedFft, EqualsThePackedTransformBitForBit) {
       const std::size_t s = SlotOffset(SlotOfBin(*tables, k));
       ASSERT_EQ(std::memcmp(&fast[s], &plain[2 * k], 2 * sizeof(double)), 0) << "bin " << k;
     }
+
+    // Windowed on the way in: the same as windowing first, to the bit.
+    const std::vector<double> window = Noise(2 * kN, seed + 10);
+    std::vector<double> windowed(kFastLength), fused(kFastLength);
+    for (std::size_t m = 0; m < 2 * kN; ++m)
+      windowed[SlotOffset(m / 2) + m % 2] = 0.0 + input[m] * window[m];
+    ForwardBitReversed(windowed.data(), *tables);
+    ForwardWindowed(input.data(), window.data(), fused.data(), *tables);
+    for (std::size_t q = 0; q < kN; ++q)
+      ASSERT_EQ(std::memcmp(&fused[SlotOffset(q)], &windowed[SlotOffset(q)], 2 * sizeof(double)), 0)
+          << "slot " << q;
 
     // Back from the same spectrum.
     std::vector<double> back = plain;
