@@ -37,7 +37,8 @@ Samples ReadRaw(const char* name) {
   if (std::FILE* f = std::fopen(name, "rb")) {
     int16_t block[4096];
     std::size_t got;
-    while ((got = std::fread(block, sizeof(int16_t), 4096, f)) > 0) x.insert(x.end(), block, block + got);
+    while ((got = std::fread(block, sizeof(int16_t), 4096, f)) > 0)
+      x.insert(x.end(), block, block + got);
     std::fclose(f);
   }
   return x;
@@ -55,11 +56,12 @@ int Timed(bool fast, const char* file, double millionths) {
   const auto memories = std::make_unique<PhaseMemories>();
   GateProfile profile;
   const auto start = std::chrono::steady_clock::now();
-  const bool done = fast ? SpectralGate(source.data(), destination.data(), n, millionths / 1e6,
-                                        *memories, &profile)
-                         : GateReference(source.data(), destination.data(), n, millionths / 1e6,
-                                         *memories);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const bool done =
+      fast ? SpectralGate(source.data(), destination.data(), n, millionths / 1e6, *memories,
+                          &profile)
+           : GateReference(source.data(), destination.data(), n, millionths / 1e6, *memories);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!done) return 1;
   const double fastest = fast ? kGateHop * 1e9 / static_cast<double>(profile.fastest_frame_ns) : 0;
   std::printf("%.0f %.3f %.3f %.0f\n", static_cast<double>(n) / seconds,
@@ -70,7 +72,8 @@ int Timed(bool fast, const char* file, double millionths) {
 Samples Tone(std::size_t n, double hz, double amplitude) {
   Samples x(n);
   for (std::size_t i = 0; i < n; ++i)
-    x[i] = static_cast<int16_t>(amplitude * 32767 * std::sin(2 * 3.14159265358979323846 * hz * i / 44100.0));
+    x[i] = static_cast<int16_t>(amplitude * 32767 *
+                                std::sin(2 * 3.14159265358979323846 * hz * i / 44100.0));
   return x;
 }
 
@@ -95,8 +98,8 @@ int Counts(double seconds) {
   const Samples hiss = Noise(size, 9);
   for (std::size_t i = 0; i < size; ++i)
     signals[3].samples[i] = static_cast<int16_t>(signals[3].samples[i] + hiss[i] / 4);
-  std::printf("%-22s %9s %12s %8s %8s %6s\n", "signal", "threshold", "samples", "off by 1",
-              "by 2", "more");
+  std::printf("%-22s %9s %12s %8s %8s %6s\n", "signal", "threshold", "samples", "off by 1", "by 2",
+              "more");
   std::size_t all = 0, off = 0, worse = 0;
   for (const Signal& s : signals)
     for (double threshold : {0.0, 3.0, 10.0, 100.0}) {
@@ -114,7 +117,8 @@ int Counts(double seconds) {
           more += d > 2;
         }
       }
-      std::printf("%-22s %9.0f %12zu %8zu %8zu %6zu\n", s.name, threshold, 2 * size, one, two, more);
+      std::printf("%-22s %9.0f %12zu %8zu %8zu %6zu\n", s.name, threshold, 2 * size, one, two,
+                  more);
       all += 2 * size;
       off += one + two;
       worse += more;
@@ -140,8 +144,10 @@ int Transforms() {
     InverseBitReversed(x.data(), *tables);
     const auto t2 = std::chrono::steady_clock::now();
     for (double& v : x) v *= 1.0 / 2048;  // keep the values in range
-    best_forward = std::min(best_forward, std::chrono::duration<double, std::micro>(t1 - t0).count());
-    best_inverse = std::min(best_inverse, std::chrono::duration<double, std::micro>(t2 - t1).count());
+    best_forward =
+        std::min(best_forward, std::chrono::duration<double, std::micro>(t1 - t0).count());
+    best_inverse =
+        std::min(best_inverse, std::chrono::duration<double, std::micro>(t2 - t1).count());
   }
   std::printf("forward %.2f us, inverse %.2f us\n", best_forward, best_inverse);
   return 0;

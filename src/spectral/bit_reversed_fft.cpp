@@ -194,7 +194,8 @@ template <class V, int C>
 template <class V, int C, bool kForward>
 [[gnu::always_inline]] inline void Quads(double* x, const FastFftTables& t, std::size_t k) {
   using L = Lanes<V, C>;
-  const double* const stage = kForward ? t.forward_stage + 2 * (kFastBins / 2 - 1) : t.inverse_stage;
+  const double* const stage =
+      kForward ? t.forward_stage + 2 * (kFastBins / 2 - 1) : t.inverse_stage;
   const double* const pack = kForward ? t.forward_pack : t.inverse_pack;
   const double c2 = kForward ? -0.5 : 0.5;
   constexpr std::size_t kMid = kFastBins / 2;
@@ -249,7 +250,8 @@ template <class V, int C, bool kForward>
 template <class V, int C, bool kForward>
 [[gnu::always_inline]] inline void StageAndPack(double* x, const FastFftTables& t) {
   using L = Lanes<v2d, 1>;
-  const double* const stage = kForward ? t.forward_stage + 2 * (kFastBins / 2 - 1) : t.inverse_stage;
+  const double* const stage =
+      kForward ? t.forward_stage + 2 * (kFastBins / 2 - 1) : t.inverse_stage;
   const double* const pack = kForward ? t.forward_pack : t.inverse_pack;
   const double c2 = kForward ? -0.5 : 0.5;
   constexpr std::size_t kMid = kFastBins / 2, kQuarter = kFastBins / 4;
@@ -417,8 +419,8 @@ void ForwardSse2(double* x, const FastFftTables& t) { ForwardAll<v2d, 1>(x, t); 
 void WindowedSse2(const double* in, const double* window, double* x, const FastFftTables& t) {
   ForwardAll<v2d, 1>(x, t, in, window);
 }
-__attribute__((target("avx2"))) void WindowedAvx2(const double* in, const double* window,
-                                                  double* x, const FastFftTables& t) {
+__attribute__((target("avx2"))) void WindowedAvx2(const double* in, const double* window, double* x,
+                                                  const FastFftTables& t) {
   ForwardAll<v4d, 2>(x, t, in, window);
 }
 void InverseSse2(double* x, const FastFftTables& t) { InverseAll<v2d, 1>(x, t); }

@@ -15,8 +15,8 @@
 
 namespace ondul::spectral {
 
-inline constexpr std::size_t kFastBins = 2048;   // complex values
-inline constexpr std::size_t kFastStages = 11;   // log2 of kFastBins
+inline constexpr std::size_t kFastBins = 2048;  // complex values
+inline constexpr std::size_t kFastStages = 11;  // log2 of kFastBins
 
 // The array is padded with two complex values after every 32: slots whose
 // addresses would lie a multiple of 4 KiB apart, as the bit-reversed order

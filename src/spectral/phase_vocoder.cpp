@@ -20,9 +20,8 @@ void ScaleSynthesis(PhaseMemories& memories, std::size_t n2, double interpolatio
   memories.synthesis_scaled = true;
 }
 
-void SpectrumToFrequencies(const double* spectrum, double* polar, std::size_t n2,
-                           double decimation, double rate, std::size_t channel,
-                           PhaseMemories& memories) {
+void SpectrumToFrequencies(const double* spectrum, double* polar, std::size_t n2, double decimation,
+                           double rate, std::size_t channel, PhaseMemories& memories) {
   ScaleAnalysis(memories, n2, decimation, rate);
   const double fa = memories.analysis_spacing, ka = memories.analysis_factor;
   double* previous = memories.analysis[channel];

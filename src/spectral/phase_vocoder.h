@@ -33,9 +33,8 @@ void ScaleSynthesis(PhaseMemories& memories, std::size_t n2, double interpolatio
 
 // spectrum: 2 n2 doubles (packed layout); polar: 2 n2 + 2 doubles, the
 // magnitude and frequency of bins 0 to n2. channel is 0 or 1.
-void SpectrumToFrequencies(const double* spectrum, double* polar, std::size_t n2,
-                           double decimation, double rate, std::size_t channel,
-                           PhaseMemories& memories);
+void SpectrumToFrequencies(const double* spectrum, double* polar, std::size_t n2, double decimation,
+                           double rate, std::size_t channel, PhaseMemories& memories);
 void FrequenciesToSpectrum(const double* polar, double* spectrum, std::size_t n2,
                            double interpolation, double rate, std::size_t channel,
                            PhaseMemories& memories);

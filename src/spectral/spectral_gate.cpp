@@ -63,9 +63,9 @@ constexpr double kSeriesWraps = 5e-3 / kDelta;
 
 struct alignas(64) FastWork {
   double spectrum[kFastLength];  // by SlotOffset
-  double analysis[kN];   // the analysis window / 4096
-  double synthesis[kN];  // the synthesis window x 2
-  double source[kRoll];  // converted samples
+  double analysis[kN];           // the analysis window / 4096
+  double synthesis[kN];          // the synthesis window x 2
+  double source[kRoll];          // converted samples
   FastFftTables tables;
   // Per state index: the last non-zero analysed value in this call ((0, 0)
   // until there is one: the phase memory holds the previous phase), and the
@@ -97,8 +97,8 @@ void ExactBin(FastWork& w, std::size_t state, double re, double im, bool gateabl
   }
   const double pr = w.prev_re[state], pi = w.prev_im[state];
   const bool fresh = pr != 0.0 || pi != 0.0;
-  double d = -std::atan2(im, re) -
-             (fresh ? -std::atan2(pi, pr) : analysis_phases[BinOf(w.tables, state)]);
+  double d =
+      -std::atan2(im, re) - (fresh ? -std::atan2(pi, pr) : analysis_phases[BinOf(w.tables, state)]);
   double wrap = 0;
   while (d > kShortPi) {
     d -= kShortTwoPi;
@@ -233,8 +233,7 @@ __attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
 // added with 16-bit wrap-around. The values stay far inside the 32-bit
 // range (below 2^28 for any frame of 16-bit samples), where the vector
 // conversion truncates exactly as the scalar one.
-[[gnu::always_inline]] inline void AddScalarT(const double* x, const double* window,
-                                              int16_t* out) {
+[[gnu::always_inline]] inline void AddScalarT(const double* x, const double* window, int16_t* out) {
   for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
     const double* const run = x + SlotOffset(j / 2);
     for (std::size_t i = 0; i < 2 * kFastRun; ++i)
@@ -247,8 +246,7 @@ using v4u16 = uint16_t __attribute__((vector_size(8)));
 
 void AddSse2(const double* x, const double* window, int16_t* out) { AddScalarT(x, window, out); }
 
-__attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window,
-                                             int16_t* out) {
+__attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window, int16_t* out) {
   for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
     const double* const run = x + SlotOffset(j / 2);
     for (std::size_t i = 0; i < 2 * kFastRun; i += 4) {
@@ -303,8 +301,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   // 6.2831853 W (to within rounding): W from them.
   for (std::size_t st = 1; st < kStates; ++st) {
     const std::size_t bin = BinOf(w.tables, st);
-    w.wraps[st] =
-        std::nearbyint((analysis_phases[bin] - synthesis_phases[bin] * ks) / kShortTwoPi);
+    w.wraps[st] = std::nearbyint((analysis_phases[bin] - synthesis_phases[bin] * ks) / kShortTwoPi);
   }
   const bool avx2 = UseAvx2();
   const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
@@ -355,7 +352,8 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
       profile->polar_ns += t2 - t1;
     }
     add_frame(x, w.synthesis, destination + start);
-    if (profile) profile->fastest_frame_ns = std::min(profile->fastest_frame_ns, Now() - frame_start);
+    if (profile)
+      profile->fastest_frame_ns = std::min(profile->fastest_frame_ns, Now() - frame_start);
   }
 
   // Leave the memories as the reference would have them.

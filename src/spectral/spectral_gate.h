@@ -14,7 +14,7 @@
 
 namespace ondul::spectral {
 
-inline constexpr std::size_t kGateFrame = 4096;          // window and transform length
+inline constexpr std::size_t kGateFrame = 4096;           // window and transform length
 inline constexpr std::size_t kGateBins = kGateFrame / 2;  // complex values per transform
 inline constexpr std::size_t kGateHop = 410;              // samples between frame starts
 inline constexpr std::size_t kGateInterpolation = 2048;   // frame spacing of the frequency scale

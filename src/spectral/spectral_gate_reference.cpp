@@ -37,19 +37,17 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
   for (int64_t k = 0; k < frames; ++k) {
     const int64_t start = k * static_cast<int64_t>(kGateHop);
     for (std::size_t j = 0; j < kN; ++j) frame[j] = source[start + j] / kFullScale;
-    WindowIntoFrame(frame, analysis, kN, spectrum, kN,
-                    k * static_cast<long long>(kN));
+    WindowIntoFrame(frame, analysis, kN, spectrum, kN, k * static_cast<long long>(kN));
     for (std::size_t j = 0; j < kN; ++j) frame[j] = 0.0;
     PackedRealFft(spectrum, kGateBins, true);
-    SpectrumToFrequencies(spectrum, polar, kGateBins, kGateInterpolation, kGateRate,
-                          kGateChannel, memories);
+    SpectrumToFrequencies(spectrum, polar, kGateBins, kGateInterpolation, kGateRate, kGateChannel,
+                          memories);
     for (std::size_t j = 0; j < kGateBins; ++j)
       if (threshold > polar[2 * j]) polar[2 * j] = 0.0;
-    FrequenciesToSpectrum(polar, spectrum, kGateBins, kGateInterpolation, kGateRate,
-                          kGateChannel, memories);
+    FrequenciesToSpectrum(polar, spectrum, kGateBins, kGateInterpolation, kGateRate, kGateChannel,
+                          memories);
     PackedRealFft(spectrum, kGateBins, false);
-    AccumulateFrame(spectrum, kN, synthesis, frame, kN,
-                    k * static_cast<long long>(kN));
+    AccumulateFrame(spectrum, kN, synthesis, frame, kN, k * static_cast<long long>(kN));
     for (std::size_t j = 0; j < kN; ++j) {
       int16_t& out = destination[start + j];
       out = WrapAdd(out, ToSample(frame[j] * kFullScale));

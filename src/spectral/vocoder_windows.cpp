@@ -20,8 +20,8 @@ void BuildFrameWindows(double* a, double* s, std::size_t nw, std::size_t /*n*/,
                        std::size_t interpolation) {
   double sum = 0.0;
   for (std::size_t i = 0; i < nw; ++i) {
-    const double w = 0.54 - 0.46 * std::cos(kShortTwoPi * static_cast<double>(i) /
-                                            static_cast<double>(nw - 1));
+    const double w =
+        0.54 - 0.46 * std::cos(kShortTwoPi * static_cast<double>(i) / static_cast<double>(nw - 1));
     a[i] = s[i] = w;
     sum += w;
   }
@@ -35,8 +35,8 @@ void BuildFrameWindows(double* a, double* s, std::size_t nw, std::size_t /*n*/,
   for (std::size_t i = 0; i < nw; ++i) s[i] /= squares;
 }
 
-void WindowIntoFrame(const double* in, const double* w, std::size_t nw, double* out,
-                     std::size_t n, long long offset) {
+void WindowIntoFrame(const double* in, const double* w, std::size_t nw, double* out, std::size_t n,
+                     long long offset) {
   for (std::size_t i = 0; i < n; ++i) out[i] = 0.0;
   std::size_t k = Wrap(offset, n);
   for (std::size_t i = 0; i < nw; ++i) {
@@ -45,8 +45,8 @@ void WindowIntoFrame(const double* in, const double* w, std::size_t nw, double* 
   }
 }
 
-void AccumulateFrame(const double* in, std::size_t n, const double* w, double* out,
-                     std::size_t nw, long long offset) {
+void AccumulateFrame(const double* in, std::size_t n, const double* w, double* out, std::size_t nw,
+                     long long offset) {
   std::size_t k = Wrap(offset, n);
   for (std::size_t i = 0; i < nw; ++i) {
     out[i] += in[k] * w[i];

@@ -14,11 +14,11 @@ void BuildFrameWindows(double* a, double* s, std::size_t nw, std::size_t n,
                        std::size_t interpolation);
 
 // out (n values) = 0, then out[(offset + i) mod n] += in[i] w[i] for i < nw.
-void WindowIntoFrame(const double* in, const double* w, std::size_t nw, double* out,
-                     std::size_t n, long long offset);
+void WindowIntoFrame(const double* in, const double* w, std::size_t nw, double* out, std::size_t n,
+                     long long offset);
 
 // out[i] += in[(offset + i) mod n] w[i] for i < nw.
-void AccumulateFrame(const double* in, std::size_t n, const double* w, double* out,
-                     std::size_t nw, long long offset);
+void AccumulateFrame(const double* in, std::size_t n, const double* w, double* out, std::size_t nw,
+                     long long offset);
 
 }  // namespace ondul::spectral

@@ -125,8 +125,8 @@ TEST(SpectralGate, SourceAndDestinationMayBeOneTrac) {
 TEST(SpectralGate, FramesAndSpan) {
   struct Case {
     int64_t n, frames, span;
-  } cases[] = {{1, 0, 1}, {409, 0, 409}, {410, 1, 4096}, {819, 1, 4096}, {820, 2, 4506},
-               {44100, 107, 47556}};
+  } cases[] = {{1, 0, 1},      {409, 0, 409},  {410, 1, 4096},
+               {819, 1, 4096}, {820, 2, 4506}, {44100, 107, 47556}};
   for (const Case& c : cases) {
     EXPECT_EQ(GateFrames(c.n), c.frames) << c.n;
     EXPECT_EQ(GateSpan(c.n), c.span) << c.n;
@@ -154,8 +154,8 @@ TEST(WavVocoder, RefusesWhenWorkMemoryCannotBeObtained) {
   const auto memories = std::make_unique<PhaseMemories>(SharedVocoderState().memories);
 
   const std::string ps = std::to_string(p), n = "1000";
-  const Arg texts[] = {{ps.c_str(), ps.size()}, {ps.c_str(), ps.size()}, {n.c_str(), n.size()},
-                       {"0", 1}};
+  const Arg texts[] = {
+      {ps.c_str(), ps.size()}, {ps.c_str(), ps.size()}, {n.c_str(), n.size()}, {"0", 1}};
   const Args args(4, texts);
   const std::size_t saved = MemoryLimit(), live = LiveBytes();
   for (std::size_t room : {std::size_t{0}, std::size_t{100000}}) {  // the work is one larger block
@@ -168,7 +168,8 @@ TEST(WavVocoder, RefusesWhenWorkMemoryCannotBeObtained) {
     EXPECT_EQ(code, kRefused);
     EXPECT_FALSE(result.written());
     EXPECT_EQ(printed,
-              "Ondul: function Wav\n*** name of function not available ***.\n       error in allocmem:\n");
+              "Ondul: function Wav\n*** name of function not available ***.\n       error in "
+              "allocmem:\n");
     EXPECT_EQ(Samples(at.sample, at.sample + 5000), before);
     EXPECT_EQ(LiveBytes(), live);
     const PhaseMemories& now = SharedVocoderState().memories;
@@ -218,8 +219,8 @@ TEST(WavVocoder, CallsContinueTheLibrarysMemories) {
   const auto carried = std::make_unique<PhaseMemories>(SharedVocoderState().memories);
   const auto fresh = std::make_unique<PhaseMemories>();
   const std::string ss = std::to_string(s), ds = std::to_string(d), ns = std::to_string(n);
-  const Arg texts[] = {{ss.c_str(), ss.size()}, {ds.c_str(), ds.size()}, {ns.c_str(), ns.size()},
-                       {"0", 1}};
+  const Arg texts[] = {
+      {ss.c_str(), ss.size()}, {ds.c_str(), ds.size()}, {ns.c_str(), ns.size()}, {"0", 1}};
   std::size_t apart_from_fresh = 0;
   for (int call = 0; call < 2; ++call) {
     std::fill(dst.sample, dst.sample + span, int16_t{0});
@@ -258,8 +259,8 @@ TEST(WavVocoder, CallsFromTwoThreadsTakeTurns) {
     ASSERT_TRUE(trac::Locate(s, &src));
     std::copy(source.begin(), source.end(), src.sample);
     const std::string ss = std::to_string(s), ds = std::to_string(d), ns = std::to_string(n);
-    const Arg texts[] = {{ss.c_str(), ss.size()}, {ds.c_str(), ds.size()},
-                         {ns.c_str(), ns.size()}, {"0", 1}};
+    const Arg texts[] = {
+        {ss.c_str(), ss.size()}, {ds.c_str(), ds.size()}, {ns.c_str(), ns.size()}, {"0", 1}};
     Result result;
     EXPECT_EQ(CallVocoder(Args(4, texts), result), kAccepted);
     trac::Release(s);

@@ -27,7 +27,8 @@ std::vector<double> Noise(std::size_t n, unsigned seed) {
 
 // Every position but those listed is within tolerance of 0. The short
 // constants (2 pi as 6.2831853) leave errors of a few 1e-9.
-void ExpectOnly(const std::vector<double>& x, std::vector<std::pair<std::size_t, double>> expected) {
+void ExpectOnly(const std::vector<double>& x,
+                std::vector<std::pair<std::size_t, double>> expected) {
   std::vector<double> want(x.size(), 0.0);
   for (auto [pos, v] : expected) want[pos] = v;
   for (std::size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], want[i], 1e-7) << "position " << i;
@@ -68,7 +69,8 @@ TEST(PackedRealFft, InverseOfSingleBins) {
     std::fill(x.begin(), x.end(), 0.0);
     x[c.pos] = 1.0;
     PackedRealFft(x.data(), kN, false);
-    for (std::size_t m = 0; m < 2 * kN; ++m) ASSERT_NEAR(x[m], c.sample(m), 1e-7) << c.pos << " " << m;
+    for (std::size_t m = 0; m < 2 * kN; ++m)
+      ASSERT_NEAR(x[m], c.sample(m), 1e-7) << c.pos << " " << m;
   }
 }
 
