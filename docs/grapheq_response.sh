@@ -47,7 +47,7 @@ END {
     path = path sprintf("%s%.1f,%.1f ", (j == 0 ? "M" : "L"), px(f), py(db))
   }
   printf "<path d=\"%s\" fill=\"none\" stroke=\"#1060c0\" stroke-width=\"2\"/>\n", path
-  printf "<line x1=\"470\" y1=\"345\" x2=\"500\" y2=\"345\" stroke=\"#1060c0\" stroke-width=\"2\"/><text x=\"506\" y=\"349\">response of the impulse through WavGraphEQ</text>\n"
-  printf "<line x1=\"470\" y1=\"361\" x2=\"500\" y2=\"361\" stroke=\"#e08000\" stroke-width=\"1.5\" stroke-dasharray=\"5,3\"/><text x=\"506\" y=\"365\">gains of the stem: %s</text>\n", gains
+  printf "<line x1=\"420\" y1=\"345\" x2=\"450\" y2=\"345\" stroke=\"#1060c0\" stroke-width=\"2\"/><text x=\"456\" y=\"349\">response of the impulse through WavGraphEQ</text>\n"
+  printf "<line x1=\"420\" y1=\"361\" x2=\"450\" y2=\"361\" stroke=\"#e08000\" stroke-width=\"1.5\" stroke-dasharray=\"5,3\"/><text x=\"456\" y=\"365\">gains of the stem: %s</text>\n", gains
   printf "</svg>\n"
 }' >"$here/grapheq_response.svg"
