@@ -1,5 +1,6 @@
 #include "spectral/bit_reversed_fft.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -324,25 +325,31 @@ template <class V, int C>
   const std::size_t blocks = std::size_t{1} << s, g = kFastBins >> (s + 1), h = g / 2;
   const double* tw1 = tables.forward_stage + 2 * (blocks - 1);
   const double* tw2 = tables.forward_stage + 2 * (2 * blocks - 1);
+  const std::size_t run = std::min(h, kFastRun);  // slots contiguous from each of the four
   for (std::size_t t = from / (2 * g); t < to / (2 * g); ++t) {
     V w1r, w1i, u0r, u0i, u1r, u1i;
     L::Broadcast(tw1 + 2 * t, w1r, w1i);
     L::Broadcast(tw2 + 4 * t, u0r, u0i);
     L::Broadcast(tw2 + 4 * t + 2, u1r, u1i);
     const std::size_t base = 2 * g * t;
-    for (std::size_t q = base; q < base + h; q += C) {
-      double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + h), *p2 = x + SlotOffset(q + g),
-             *p3 = x + SlotOffset(q + g + h);
-      V a0 = LoadSlot<V, C>(x, in, window, q), a1 = LoadSlot<V, C>(x, in, window, q + h),
-        a2 = LoadSlot<V, C>(x, in, window, q + g), a3 = LoadSlot<V, C>(x, in, window, q + g + h);
-      L::Butterfly(a0, a2, w1r, w1i);
-      L::Butterfly(a1, a3, w1r, w1i);
-      L::Butterfly(a0, a1, u0r, u0i);
-      L::Butterfly(a2, a3, u1r, u1i);
-      L::Store(p0, a0);
-      L::Store(p1, a1);
-      L::Store(p2, a2);
-      L::Store(p3, a3);
+    for (std::size_t q0 = base; q0 < base + h; q0 += run) {
+      double *const p0 = x + SlotOffset(q0), *const p1 = x + SlotOffset(q0 + h),
+                    *const p2 = x + SlotOffset(q0 + g), *const p3 = x + SlotOffset(q0 + g + h);
+      for (std::size_t i = 0; i < run; i += C) {
+        const std::size_t q = q0 + i;
+        V a0 = in ? LoadSlot<V, C>(x, in, window, q) : L::Load(p0 + 2 * i),
+          a1 = in ? LoadSlot<V, C>(x, in, window, q + h) : L::Load(p1 + 2 * i),
+          a2 = in ? LoadSlot<V, C>(x, in, window, q + g) : L::Load(p2 + 2 * i),
+          a3 = in ? LoadSlot<V, C>(x, in, window, q + g + h) : L::Load(p3 + 2 * i);
+        L::Butterfly(a0, a2, w1r, w1i);
+        L::Butterfly(a1, a3, w1r, w1i);
+        L::Butterfly(a0, a1, u0r, u0i);
+        L::Butterfly(a2, a3, u1r, u1i);
+        L::Store(p0 + 2 * i, a0);
+        L::Store(p1 + 2 * i, a1);
+        L::Store(p2 + 2 * i, a2);
+        L::Store(p3 + 2 * i, a3);
+      }
     }
   }
 }
@@ -366,24 +373,30 @@ template <class V, int C>
   const std::size_t half = std::size_t{1} << s;
   const double* v1 = tables.inverse_stage + 2 * (half - 1);
   const double* v2 = tables.inverse_stage + 2 * (2 * half - 1);
+  const std::size_t run = std::min(half, kFastRun);  // slots contiguous from each of the four
   for (std::size_t base = from; base < to; base += 4 * half)
-    for (std::size_t m = 0; m < half; m += C) {
-      V wr, wi, u0r, u0i, u1r, u1i;
-      L::Consecutive(v1 + 2 * m, wr, wi);
-      L::Consecutive(v2 + 2 * m, u0r, u0i);
-      L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
-      const std::size_t q = base + m;
-      double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + half),
-             *p2 = x + SlotOffset(q + 2 * half), *p3 = x + SlotOffset(q + 3 * half);
-      V a0 = L::Load(p0), a1 = L::Load(p1), a2 = L::Load(p2), a3 = L::Load(p3);
-      L::Butterfly(a0, a1, wr, wi);
-      L::Butterfly(a2, a3, wr, wi);
-      L::Butterfly(a0, a2, u0r, u0i);
-      L::Butterfly(a1, a3, u1r, u1i);
-      L::Store(p0, a0);
-      L::Store(p1, a1);
-      L::Store(p2, a2);
-      L::Store(p3, a3);
+    for (std::size_t m0 = 0; m0 < half; m0 += run) {
+      const std::size_t q = base + m0;
+      double *const p0 = x + SlotOffset(q), *const p1 = x + SlotOffset(q + half),
+                    *const p2 = x + SlotOffset(q + 2 * half),
+                    *const p3 = x + SlotOffset(q + 3 * half);
+      for (std::size_t i = 0; i < run; i += C) {
+        const std::size_t m = m0 + i;
+        V wr, wi, u0r, u0i, u1r, u1i;
+        L::Consecutive(v1 + 2 * m, wr, wi);
+        L::Consecutive(v2 + 2 * m, u0r, u0i);
+        L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
+        V a0 = L::Load(p0 + 2 * i), a1 = L::Load(p1 + 2 * i), a2 = L::Load(p2 + 2 * i),
+          a3 = L::Load(p3 + 2 * i);
+        L::Butterfly(a0, a1, wr, wi);
+        L::Butterfly(a2, a3, wr, wi);
+        L::Butterfly(a0, a2, u0r, u0i);
+        L::Butterfly(a1, a3, u1r, u1i);
+        L::Store(p0 + 2 * i, a0);
+        L::Store(p1 + 2 * i, a1);
+        L::Store(p2 + 2 * i, a2);
+        L::Store(p3 + 2 * i, a3);
+      }
     }
 }
 
