@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 
 #include "spectral/packed_real_fft.h"
 
@@ -84,6 +85,8 @@ namespace {
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 using v4d = double __attribute__((vector_size(32)));
+using v2m = long long __attribute__((vector_size(16)));
+using v4m = long long __attribute__((vector_size(32)));
 
 // (a0 - b0, a1 + b1, a2 - b2, a3 + b3), each rounded once: one add-subtract
 // instruction once compiled for AVX2.
@@ -152,16 +155,24 @@ struct Lanes {
 // The same step on bins i (a) and N - i (b) as (re, im) vectors, one or two
 // pairs of bins at once, each part rounded as in PackStep (a - c is
 // a + (-c); sign flips are exact). wr and wi: each lane's twiddle.
+// The sign flips are taken as exclusive-ors of the sign bit, bit for bit
+// the products by -1 and 1 they stand for, off the multipliers.
+template <class V>
+[[gnu::always_inline]] inline V FlipSigns(V v, V signs) {
+  using M = std::conditional_t<sizeof(V) == 16, v2m, v4m>;
+  return (V)((M)v ^ (M)signs);
+}
+
 template <class V, int C>
 [[gnu::always_inline]] inline void PackPair(V& a, V& b, V wr, V wi, double c2) {
   using L = Lanes<V, C>;
   const V c = Signs<V>(-c2, c2);
-  const V flip_im = Signs<V>(1.0, -1.0), flip_re = Signs<V>(-1.0, 1.0);
-  const V h1 = 0.5 * (a + b * flip_im);
-  const V h2 = c * (L::Swap(a) + L::Swap(b) * flip_im);
+  const V flip_im = Signs<V>(0.0, -0.0), flip_re = Signs<V>(-0.0, 0.0);
+  const V h1 = 0.5 * (a + FlipSigns(b, flip_im));
+  const V h2 = c * (L::Swap(a) + FlipSigns(L::Swap(b), flip_im));
   const V h2_swapped = L::Swap(h2);
-  a = h1 + wr * h2 + (wi * flip_re) * h2_swapped;
-  b = h1 * flip_im + (wr * h2) * flip_re + wi * h2_swapped;
+  a = h1 + wr * h2 + FlipSigns(wi, flip_re) * h2_swapped;
+  b = FlipSigns(h1, flip_im) + FlipSigns(wr * h2, flip_re) + wi * h2_swapped;
 }
 
 // Two complex values, from p (lane 0) and q (lane 1), or one from p.
@@ -256,9 +267,19 @@ template <class V, int C, bool kForward>
   const double* const pack = kForward ? t.forward_pack : t.inverse_pack;
   const double c2 = kForward ? -0.5 : 0.5;
   constexpr std::size_t kMid = kFastBins / 2, kQuarter = kFastBins / 4;
+  // The quads of k and of 512 - k share their cache lines (slots 4j to
+  // 4j + 3): taken one after the other, each line comes in from L2 once.
+  constexpr std::size_t kEighth = kQuarter / 2;
   std::size_t k = 1;
-  for (; k + C <= kQuarter; k += C) Quads<V, C, kForward>(x, t, k);
-  for (; k < kQuarter; ++k) Quads<v2d, 1, kForward>(x, t, k);
+  for (; k + C <= kEighth; k += C) {
+    Quads<V, C, kForward>(x, t, k);
+    Quads<V, C, kForward>(x, t, kQuarter - k - (C - 1));
+  }
+  for (; k < kEighth; ++k) {
+    Quads<v2d, 1, kForward>(x, t, k);
+    Quads<v2d, 1, kForward>(x, t, kQuarter - k);
+  }
+  Quads<v2d, 1, kForward>(x, t, kEighth);
   // Slots 0 to 3: x[0] to x[7], one run.
   v2d wr, wis;
   if (kForward) {
