@@ -327,49 +327,103 @@ template <class V, int C, bool kForward>
 // arithmetic changes with the order in which independent blocks are taken.
 inline constexpr std::size_t kQuarter = kFastBins / 4;
 
-template <class V, int C>
-[[gnu::always_inline]] inline V LoadSlot(const double* x, const double* in, const double* window,
-                                         std::size_t q) {
+// The two butterflies of each of the four values a0 to a3 (C slots each):
+// first a0 with a2 and a1 with a3 (w), then a0 with a1 (u0) and a2 with a3
+// (u1) for the forward direction; the inverse pairs them the other way.
+template <class V, int C, bool kForward>
+[[gnu::always_inline]] inline void Radix4Values(V& a0, V& a1, V& a2, V& a3, V wr, V wi, V u0r,
+                                                V u0i, V u1r, V u1i) {
   using L = Lanes<V, C>;
-  return in ? 0.0 + L::Load(in + 2 * q) * L::Load(window + 2 * q) : L::Load(x + SlotOffset(q));
+  if constexpr (kForward) {
+    L::Butterfly(a0, a2, wr, wi);
+    L::Butterfly(a1, a3, wr, wi);
+    L::Butterfly(a0, a1, u0r, u0i);
+    L::Butterfly(a2, a3, u1r, u1i);
+  } else {
+    L::Butterfly(a0, a1, wr, wi);
+    L::Butterfly(a2, a3, wr, wi);
+    L::Butterfly(a0, a2, u0r, u0i);
+    L::Butterfly(a1, a3, u1r, u1i);
+  }
 }
 
-// With in and window (the first pass only), slot q starts out as the real
-// samples 2q and 2q + 1 windowed, 0.0 + in[m] window[m] as a zeroed buffer
-// with each product added; otherwise as x holds it.
-template <class V, int C>
-[[gnu::always_inline]] inline void ForwardPair(double* x, const FastFftTables& tables,
-                                               std::size_t s, std::size_t from, std::size_t to,
-                                               const double* in = nullptr,
-                                               const double* window = nullptr) {
+// The same on the values at p0 to p3, in place.
+template <class V, int C, bool kForward>
+[[gnu::always_inline]] inline void Radix4(double* p0, double* p1, double* p2, double* p3, V wr,
+                                          V wi, V u0r, V u0i, V u1r, V u1i) {
   using L = Lanes<V, C>;
-  const std::size_t blocks = std::size_t{1} << s, g = kFastBins >> (s + 1), h = g / 2;
+  V a0 = L::Load(p0), a1 = L::Load(p1), a2 = L::Load(p2), a3 = L::Load(p3);
+  Radix4Values<V, C, kForward>(a0, a1, a2, a3, wr, wi, u0r, u0i, u1r, u1i);
+  L::Store(p0, a0);
+  L::Store(p1, a1);
+  L::Store(p2, a2);
+  L::Store(p3, a3);
+}
+
+// The first pass (stages 0 and 1 over the whole array): slot q starts out
+// as the real samples 2q and 2q + 1 windowed, 0.0 + in[m] window[m] as a
+// zeroed buffer with each product added; or as x holds it, without in.
+template <class V, int C>
+[[gnu::always_inline]] inline void ForwardFirstPair(double* x, const FastFftTables& tables,
+                                                    const double* in, const double* window) {
+  using L = Lanes<V, C>;
+  constexpr std::size_t g = kFastBins / 2, h = g / 2;
+  V w1r, w1i, u0r, u0i, u1r, u1i;
+  L::Broadcast(tables.forward_stage, w1r, w1i);
+  L::Broadcast(tables.forward_stage + 2, u0r, u0i);
+  L::Broadcast(tables.forward_stage + 4, u1r, u1i);
+  for (std::size_t q0 = 0; q0 < h; q0 += kFastRun) {
+    double *const p0 = x + SlotOffset(q0), *const p1 = x + SlotOffset(q0 + h),
+                  *const p2 = x + SlotOffset(q0 + g), *const p3 = x + SlotOffset(q0 + g + h);
+    for (std::size_t i = 0; i < kFastRun; i += C) {
+      if (!in) {
+        Radix4<V, C, true>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, w1r, w1i, u0r, u0i, u1r,
+                           u1i);
+        continue;
+      }
+      const std::size_t q = q0 + i;
+      V a0 = 0.0 + L::Load(in + 2 * q) * L::Load(window + 2 * q);
+      V a1 = 0.0 + L::Load(in + 2 * (q + h)) * L::Load(window + 2 * (q + h));
+      V a2 = 0.0 + L::Load(in + 2 * (q + g)) * L::Load(window + 2 * (q + g));
+      V a3 = 0.0 + L::Load(in + 2 * (q + g + h)) * L::Load(window + 2 * (q + g + h));
+      Radix4Values<V, C, true>(a0, a1, a2, a3, w1r, w1i, u0r, u0i, u1r, u1i);
+      L::Store(p0 + 2 * i, a0);
+      L::Store(p1 + 2 * i, a1);
+      L::Store(p2 + 2 * i, a2);
+      L::Store(p3 + 2 * i, a3);
+    }
+  }
+}
+
+// Stages s and s + 1 on the slots [from, to). A block of stage s whose
+// slots all lie in one run is walked from one pointer; a larger one from
+// four, run by run.
+template <class V, int C, std::size_t s>
+[[gnu::always_inline]] inline void ForwardPair(double* x, const FastFftTables& tables,
+                                               std::size_t from, std::size_t to) {
+  using L = Lanes<V, C>;
+  constexpr std::size_t blocks = std::size_t{1} << s, g = kFastBins >> (s + 1), h = g / 2;
+  constexpr std::size_t run = h < kFastRun ? h : kFastRun;
   const double* tw1 = tables.forward_stage + 2 * (blocks - 1);
   const double* tw2 = tables.forward_stage + 2 * (2 * blocks - 1);
-  const std::size_t run = std::min(h, kFastRun);  // slots contiguous from each of the four
   for (std::size_t t = from / (2 * g); t < to / (2 * g); ++t) {
     V w1r, w1i, u0r, u0i, u1r, u1i;
     L::Broadcast(tw1 + 2 * t, w1r, w1i);
     L::Broadcast(tw2 + 4 * t, u0r, u0i);
     L::Broadcast(tw2 + 4 * t + 2, u1r, u1i);
     const std::size_t base = 2 * g * t;
-    for (std::size_t q0 = base; q0 < base + h; q0 += run) {
-      double *const p0 = x + SlotOffset(q0), *const p1 = x + SlotOffset(q0 + h),
-                    *const p2 = x + SlotOffset(q0 + g), *const p3 = x + SlotOffset(q0 + g + h);
-      for (std::size_t i = 0; i < run; i += C) {
-        const std::size_t q = q0 + i;
-        V a0 = in ? LoadSlot<V, C>(x, in, window, q) : L::Load(p0 + 2 * i),
-          a1 = in ? LoadSlot<V, C>(x, in, window, q + h) : L::Load(p1 + 2 * i),
-          a2 = in ? LoadSlot<V, C>(x, in, window, q + g) : L::Load(p2 + 2 * i),
-          a3 = in ? LoadSlot<V, C>(x, in, window, q + g + h) : L::Load(p3 + 2 * i);
-        L::Butterfly(a0, a2, w1r, w1i);
-        L::Butterfly(a1, a3, w1r, w1i);
-        L::Butterfly(a0, a1, u0r, u0i);
-        L::Butterfly(a2, a3, u1r, u1i);
-        L::Store(p0 + 2 * i, a0);
-        L::Store(p1 + 2 * i, a1);
-        L::Store(p2 + 2 * i, a2);
-        L::Store(p3 + 2 * i, a3);
+    if constexpr (2 * g <= kFastRun) {
+      double* const p0 = x + SlotOffset(base);
+      for (std::size_t i = 0; i < h; i += C)
+        Radix4<V, C, true>(p0 + 2 * i, p0 + 2 * (h + i), p0 + 2 * (g + i), p0 + 2 * (g + h + i),
+                           w1r, w1i, u0r, u0i, u1r, u1i);
+    } else {
+      for (std::size_t q0 = base; q0 < base + h; q0 += run) {
+        double *const p0 = x + SlotOffset(q0), *const p1 = x + SlotOffset(q0 + h),
+                      *const p2 = x + SlotOffset(q0 + g), *const p3 = x + SlotOffset(q0 + g + h);
+        for (std::size_t i = 0; i < run; i += C)
+          Radix4<V, C, true>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, w1r, w1i, u0r, u0i,
+                             u1r, u1i);
       }
     }
   }
@@ -381,44 +435,52 @@ template <class V, int C>
 __attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTables& tables,
                                                     const double* in, const double* window) {
   static_assert(kFastStages == 11 && (kFastBins >> 10) >= C);
-  ForwardPair<V, C>(x, tables, 0, 0, kFastBins, in, window);
-  for (std::size_t from = 0; from < kFastBins; from += kQuarter)
-    for (std::size_t s = 2; s < kFastStages - 1; s += 2)
-      ForwardPair<V, C>(x, tables, s, from, from + kQuarter);
+  ForwardFirstPair<V, C>(x, tables, in, window);
+  for (std::size_t from = 0; from < kFastBins; from += kQuarter) {
+    ForwardPair<V, C, 2>(x, tables, from, from + kQuarter);
+    ForwardPair<V, C, 4>(x, tables, from, from + kQuarter);
+    ForwardPair<V, C, 6>(x, tables, from, from + kQuarter);
+    ForwardPair<V, C, 8>(x, tables, from, from + kQuarter);
+  }
 }
 
-template <class V, int C>
+template <class V, int C, std::size_t s>
 [[gnu::always_inline]] inline void InversePair(double* x, const FastFftTables& tables,
-                                               std::size_t s, std::size_t from, std::size_t to) {
+                                               std::size_t from, std::size_t to) {
   using L = Lanes<V, C>;
-  const std::size_t half = std::size_t{1} << s;
+  constexpr std::size_t half = std::size_t{1} << s;
+  constexpr std::size_t run = half < kFastRun ? half : kFastRun;
   const double* v1 = tables.inverse_stage + 2 * (half - 1);
   const double* v2 = tables.inverse_stage + 2 * (2 * half - 1);
-  const std::size_t run = std::min(half, kFastRun);  // slots contiguous from each of the four
-  for (std::size_t base = from; base < to; base += 4 * half)
-    for (std::size_t m0 = 0; m0 < half; m0 += run) {
-      const std::size_t q = base + m0;
-      double *const p0 = x + SlotOffset(q), *const p1 = x + SlotOffset(q + half),
-                    *const p2 = x + SlotOffset(q + 2 * half),
-                    *const p3 = x + SlotOffset(q + 3 * half);
-      for (std::size_t i = 0; i < run; i += C) {
-        const std::size_t m = m0 + i;
+  for (std::size_t base = from; base < to; base += 4 * half) {
+    if constexpr (4 * half <= kFastRun) {
+      double* const p0 = x + SlotOffset(base);
+      for (std::size_t m = 0; m < half; m += C) {
         V wr, wi, u0r, u0i, u1r, u1i;
         L::Consecutive(v1 + 2 * m, wr, wi);
         L::Consecutive(v2 + 2 * m, u0r, u0i);
         L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
-        V a0 = L::Load(p0 + 2 * i), a1 = L::Load(p1 + 2 * i), a2 = L::Load(p2 + 2 * i),
-          a3 = L::Load(p3 + 2 * i);
-        L::Butterfly(a0, a1, wr, wi);
-        L::Butterfly(a2, a3, wr, wi);
-        L::Butterfly(a0, a2, u0r, u0i);
-        L::Butterfly(a1, a3, u1r, u1i);
-        L::Store(p0 + 2 * i, a0);
-        L::Store(p1 + 2 * i, a1);
-        L::Store(p2 + 2 * i, a2);
-        L::Store(p3 + 2 * i, a3);
+        Radix4<V, C, false>(p0 + 2 * m, p0 + 2 * (m + half), p0 + 2 * (m + 2 * half),
+                            p0 + 2 * (m + 3 * half), wr, wi, u0r, u0i, u1r, u1i);
+      }
+    } else {
+      for (std::size_t m0 = 0; m0 < half; m0 += run) {
+        const std::size_t q = base + m0;
+        double *const p0 = x + SlotOffset(q), *const p1 = x + SlotOffset(q + half),
+                      *const p2 = x + SlotOffset(q + 2 * half),
+                      *const p3 = x + SlotOffset(q + 3 * half);
+        for (std::size_t i = 0; i < run; i += C) {
+          const std::size_t m = m0 + i;
+          V wr, wi, u0r, u0i, u1r, u1i;
+          L::Consecutive(v1 + 2 * m, wr, wi);
+          L::Consecutive(v2 + 2 * m, u0r, u0i);
+          L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
+          Radix4<V, C, false>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, wr, wi, u0r, u0i, u1r,
+                              u1i);
+        }
       }
     }
+  }
 }
 
 // Stages 1 to 10 (stage 0 goes with the packing), in pairs: 1 to 8 in each
@@ -426,10 +488,13 @@ template <class V, int C>
 template <class V, int C>
 __attribute__((always_inline)) inline void InverseT(double* x, const FastFftTables& tables) {
   static_assert(kFastStages == 11 && 2 >= C);
-  for (std::size_t from = 0; from < kFastBins; from += kQuarter)
-    for (std::size_t s = 1; s < kFastStages - 2; s += 2)
-      InversePair<V, C>(x, tables, s, from, from + kQuarter);
-  InversePair<V, C>(x, tables, kFastStages - 2, 0, kFastBins);
+  for (std::size_t from = 0; from < kFastBins; from += kQuarter) {
+    InversePair<V, C, 1>(x, tables, from, from + kQuarter);
+    InversePair<V, C, 3>(x, tables, from, from + kQuarter);
+    InversePair<V, C, 5>(x, tables, from, from + kQuarter);
+    InversePair<V, C, 7>(x, tables, from, from + kQuarter);
+  }
+  InversePair<V, C, kFastStages - 2>(x, tables, 0, kFastBins);
 }
 
 // Whole directions: the forward stages then the packing, or the reverse.
