@@ -240,11 +240,14 @@ template <class V, int C, bool kForward>
     qr = V{} + pack[2 * (kMid - k)];
     qi = V{} + pack[2 * (kMid - k) + 1];
   } else {
-    const V p = L::Load(pack + 2 * k), q = L::Load(pack + 2 * (kMid - k - 1));
+    // q's two twiddles loaded in reverse order, so that no shuffle crosses
+    // the 128-bit lanes.
+    const V p = L::Load(pack + 2 * k);
+    const V q = LoadPair<V, C>(pack + 2 * (kMid - k), pack + 2 * (kMid - k - 1));
     pr = __builtin_shufflevector(p, p, 0, 0, 2, 2);
     pi = __builtin_shufflevector(p, p, 1, 1, 3, 3);
-    qr = __builtin_shufflevector(q, q, 2, 2, 0, 0);
-    qi = __builtin_shufflevector(q, q, 3, 3, 1, 1);
+    qr = __builtin_shufflevector(q, q, 0, 0, 2, 2);
+    qi = __builtin_shufflevector(q, q, 1, 1, 3, 3);
   }
   PackPair<V, C>(b0, b3, pr, pi, c2);
   PackPair<V, C>(b2, b1, qr, qi, c2);
