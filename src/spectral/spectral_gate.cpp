@@ -169,11 +169,13 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     // the previous value's (zeros are left to the exact rules).
     const M sign = M{} + std::numeric_limits<long long>::min();  // the sign bit
     const M opposite_bits = (M)im ^ (M)pi;
-    const M opposite = opposite_bits < 0;
+    const M same_side = opposite_bits >= 0;
     const M kept = gating | (m2 > g.high2);
-    const M settled = (m2 > kTiny) & (pm2 > kTiny) & (im != 0.0) & (pi != 0.0) &
-                      (~opposite | (cross * cross > kWrapMargin2 * pm2 * m2)) &
-                      (wraps < kSeriesWraps) & (wraps > -kSeriesWraps) & (kept | (m2 < g.low2));
+    // Neither imaginary part zero: im pi is not (an underflow only sends the
+    // bin to the exact rules).
+    const M settled = (m2 > kTiny) & (pm2 > kTiny) & (im * pi != 0.0) &
+                      (same_side | (cross * cross > kWrapMargin2 * pm2 * m2)) &
+                      ((V)((M)wraps & ~sign) < kSeriesWraps) & (kept | (m2 < g.low2));
     // Past the margin the difference exceeds pi one way or the other, and
     // wraps by the previous value's sign: +1 or -1, built from its bits.
     const M wraps_now = (opposite_bits & ~((M)cross ^ (M)pi)) < 0;
