@@ -169,8 +169,11 @@ template <class V, int C>
   const V c = Signs<V>(-c2, c2);
   const V flip_im = Signs<V>(0.0, -0.0), flip_re = Signs<V>(-0.0, 0.0);
   const V h1 = 0.5 * (a + FlipSigns(b, flip_im));
-  const V h2 = c * (L::Swap(a) + FlipSigns(L::Swap(b), flip_im));
-  const V h2_swapped = L::Swap(h2);
+  // h2 = c (swap(a) + swap(b) flip_im), taken as the swap of swap(c) (a +
+  // b flip_re): the same products and sums, lane for lane, one shuffle
+  // rather than three.
+  const V h2_swapped = L::Swap(c) * (a + FlipSigns(b, flip_re));
+  const V h2 = L::Swap(h2_swapped);
   a = h1 + wr * h2 + FlipSigns(wi, flip_re) * h2_swapped;
   b = FlipSigns(h1, flip_im) + FlipSigns(wr * h2, flip_re) + wi * h2_swapped;
 }
