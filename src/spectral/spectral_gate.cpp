@@ -132,6 +132,21 @@ void ExactBin(FastWork& w, std::size_t state, double re, double im, bool gateabl
   out_im = im * c - re * s;
 }
 
+using v2d = double __attribute__((vector_size(16)));
+using v2m = long long __attribute__((vector_size(16)));
+using v4d = double __attribute__((vector_size(32)));
+using v4m = long long __attribute__((vector_size(32)));
+using v4f = float __attribute__((vector_size(16)));
+using v8i32 = int32_t __attribute__((vector_size(32)));
+
+// One bit per lane of a mask, from its sign, by the instructions of every
+// x86-64 (of a four-lane mask, the upper halves of its lanes).
+[[gnu::always_inline]] inline int SignBits(const v2m& m) { return __builtin_ia32_movmskpd((v2d)m); }
+[[gnu::always_inline]] inline int SignBits(const v4m& m) {
+  const v8i32 halves = (v8i32)m;  // the sign of each lane is in its upper half
+  return __builtin_ia32_movmskps((v4f)__builtin_shufflevector(halves, halves, 1, 3, 5, 7));
+}
+
 // The polar pass over slots 0 to 2047 with vectors of L doubles. The fast
 // rules settle nearly every bin without a branch; a bin they cannot settle
 // is left as it was, state and value, and taken afterwards by ExactBin.
@@ -204,14 +219,7 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     std::memcpy(w.prev_re + p, &pr, sizeof pr);
     std::memcpy(w.prev_im + p, &pi, sizeof pi);
     // Lanes left unsettled are rare: one test of all lanes at once.
-    M any_left = ~settled;
-    if constexpr (L == 2) {
-      any_left |= __builtin_shufflevector(any_left, any_left, 1, 0);
-    } else {
-      any_left |= __builtin_shufflevector(any_left, any_left, 2, 3, 0, 1);
-      any_left |= __builtin_shufflevector(any_left, any_left, 1, 0, 3, 2);
-    }
-    if (any_left[0] != 0)
+    if (SignBits(settled) != (1 << L) - 1)
       for (int lane = 0; lane < L; ++lane)
         if (!settled[lane] && p + lane != 0) undecided[count++] = p + lane;
   }
@@ -226,11 +234,6 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
   ExactBin(w, kStateBin0, re0, 0.0, true, g, analysis_phases, x[0], discard);
   ExactBin(w, kStateBinN, ren, 0.0, false, g, analysis_phases, x[1], discard);
 }
-
-using v2d = double __attribute__((vector_size(16)));
-using v2m = long long __attribute__((vector_size(16)));
-using v4d = double __attribute__((vector_size(32)));
-using v4m = long long __attribute__((vector_size(32)));
 
 void PolarPassSse2(FastWork& w, const Gate& g, const double* phases) {
   PolarPassT<v2d, v2m, 2>(w, g, phases);
