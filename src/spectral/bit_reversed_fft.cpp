@@ -1,7 +1,9 @@
 #include "spectral/bit_reversed_fft.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 
 #include "spectral/packed_real_fft.h"
 
@@ -83,6 +85,8 @@ namespace {
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 using v4d = double __attribute__((vector_size(32)));
+using v2m = long long __attribute__((vector_size(16)));
+using v4m = long long __attribute__((vector_size(32)));
 
 // (a0 - b0, a1 + b1, a2 - b2, a3 + b3), each rounded once: one add-subtract
 // instruction once compiled for AVX2.
@@ -151,16 +155,27 @@ struct Lanes {
 // The same step on bins i (a) and N - i (b) as (re, im) vectors, one or two
 // pairs of bins at once, each part rounded as in PackStep (a - c is
 // a + (-c); sign flips are exact). wr and wi: each lane's twiddle.
+// The sign flips are taken as exclusive-ors of the sign bit, bit for bit
+// the products by -1 and 1 they stand for, off the multipliers.
+template <class V>
+[[gnu::always_inline]] inline V FlipSigns(V v, V signs) {
+  using M = std::conditional_t<sizeof(V) == 16, v2m, v4m>;
+  return (V)((M)v ^ (M)signs);
+}
+
 template <class V, int C>
 [[gnu::always_inline]] inline void PackPair(V& a, V& b, V wr, V wi, double c2) {
   using L = Lanes<V, C>;
   const V c = Signs<V>(-c2, c2);
-  const V flip_im = Signs<V>(1.0, -1.0), flip_re = Signs<V>(-1.0, 1.0);
-  const V h1 = 0.5 * (a + b * flip_im);
-  const V h2 = c * (L::Swap(a) + L::Swap(b) * flip_im);
-  const V h2_swapped = L::Swap(h2);
-  a = h1 + wr * h2 + (wi * flip_re) * h2_swapped;
-  b = h1 * flip_im + (wr * h2) * flip_re + wi * h2_swapped;
+  const V flip_im = Signs<V>(0.0, -0.0), flip_re = Signs<V>(-0.0, 0.0);
+  const V h1 = 0.5 * (a + FlipSigns(b, flip_im));
+  // h2 = c (swap(a) + swap(b) flip_im), taken as the swap of swap(c) (a +
+  // b flip_re): the same products and sums, lane for lane, one shuffle
+  // rather than three.
+  const V h2_swapped = L::Swap(c) * (a + FlipSigns(b, flip_re));
+  const V h2 = L::Swap(h2_swapped);
+  a = h1 + wr * h2 + FlipSigns(wi, flip_re) * h2_swapped;
+  b = FlipSigns(h1, flip_im) + FlipSigns(wr * h2, flip_re) + wi * h2_swapped;
 }
 
 // Two complex values, from p (lane 0) and q (lane 1), or one from p.
@@ -228,11 +243,14 @@ template <class V, int C, bool kForward>
     qr = V{} + pack[2 * (kMid - k)];
     qi = V{} + pack[2 * (kMid - k) + 1];
   } else {
-    const V p = L::Load(pack + 2 * k), q = L::Load(pack + 2 * (kMid - k - 1));
+    // q's two twiddles loaded in reverse order, so that no shuffle crosses
+    // the 128-bit lanes.
+    const V p = L::Load(pack + 2 * k);
+    const V q = LoadPair<V, C>(pack + 2 * (kMid - k), pack + 2 * (kMid - k - 1));
     pr = __builtin_shufflevector(p, p, 0, 0, 2, 2);
     pi = __builtin_shufflevector(p, p, 1, 1, 3, 3);
-    qr = __builtin_shufflevector(q, q, 2, 2, 0, 0);
-    qi = __builtin_shufflevector(q, q, 3, 3, 1, 1);
+    qr = __builtin_shufflevector(q, q, 0, 0, 2, 2);
+    qi = __builtin_shufflevector(q, q, 1, 1, 3, 3);
   }
   PackPair<V, C>(b0, b3, pr, pi, c2);
   PackPair<V, C>(b2, b1, qr, qi, c2);
@@ -255,9 +273,19 @@ template <class V, int C, bool kForward>
   const double* const pack = kForward ? t.forward_pack : t.inverse_pack;
   const double c2 = kForward ? -0.5 : 0.5;
   constexpr std::size_t kMid = kFastBins / 2, kQuarter = kFastBins / 4;
+  // The quads of k and of 512 - k share their cache lines (slots 4j to
+  // 4j + 3): taken one after the other, each line comes in from L2 once.
+  constexpr std::size_t kEighth = kQuarter / 2;
   std::size_t k = 1;
-  for (; k + C <= kQuarter; k += C) Quads<V, C, kForward>(x, t, k);
-  for (; k < kQuarter; ++k) Quads<v2d, 1, kForward>(x, t, k);
+  for (; k + C <= kEighth; k += C) {
+    Quads<V, C, kForward>(x, t, k);
+    Quads<V, C, kForward>(x, t, kQuarter - k - (C - 1));
+  }
+  for (; k < kEighth; ++k) {
+    Quads<v2d, 1, kForward>(x, t, k);
+    Quads<v2d, 1, kForward>(x, t, kQuarter - k);
+  }
+  Quads<v2d, 1, kForward>(x, t, kEighth);
   // Slots 0 to 3: x[0] to x[7], one run.
   v2d wr, wis;
   if (kForward) {
@@ -305,23 +333,83 @@ template <class V, int C, bool kForward>
 // arithmetic changes with the order in which independent blocks are taken.
 inline constexpr std::size_t kQuarter = kFastBins / 4;
 
-template <class V, int C>
-[[gnu::always_inline]] inline V LoadSlot(const double* x, const double* in, const double* window,
-                                         std::size_t q) {
+// The two butterflies of each of the four values a0 to a3 (C slots each):
+// first a0 with a2 and a1 with a3 (w), then a0 with a1 (u0) and a2 with a3
+// (u1) for the forward direction; the inverse pairs them the other way.
+template <class V, int C, bool kForward>
+[[gnu::always_inline]] inline void Radix4Values(V& a0, V& a1, V& a2, V& a3, V wr, V wi, V u0r,
+                                                V u0i, V u1r, V u1i) {
   using L = Lanes<V, C>;
-  return in ? 0.0 + L::Load(in + 2 * q) * L::Load(window + 2 * q) : L::Load(x + SlotOffset(q));
+  if constexpr (kForward) {
+    L::Butterfly(a0, a2, wr, wi);
+    L::Butterfly(a1, a3, wr, wi);
+    L::Butterfly(a0, a1, u0r, u0i);
+    L::Butterfly(a2, a3, u1r, u1i);
+  } else {
+    L::Butterfly(a0, a1, wr, wi);
+    L::Butterfly(a2, a3, wr, wi);
+    L::Butterfly(a0, a2, u0r, u0i);
+    L::Butterfly(a1, a3, u1r, u1i);
+  }
 }
 
-// With in and window (the first pass only), slot q starts out as the real
-// samples 2q and 2q + 1 windowed, 0.0 + in[m] window[m] as a zeroed buffer
-// with each product added; otherwise as x holds it.
-template <class V, int C>
-[[gnu::always_inline]] inline void ForwardPair(double* x, const FastFftTables& tables,
-                                               std::size_t s, std::size_t from, std::size_t to,
-                                               const double* in = nullptr,
-                                               const double* window = nullptr) {
+// The same on the values at p0 to p3, in place.
+template <class V, int C, bool kForward>
+[[gnu::always_inline]] inline void Radix4(double* p0, double* p1, double* p2, double* p3, V wr,
+                                          V wi, V u0r, V u0i, V u1r, V u1i) {
   using L = Lanes<V, C>;
-  const std::size_t blocks = std::size_t{1} << s, g = kFastBins >> (s + 1), h = g / 2;
+  V a0 = L::Load(p0), a1 = L::Load(p1), a2 = L::Load(p2), a3 = L::Load(p3);
+  Radix4Values<V, C, kForward>(a0, a1, a2, a3, wr, wi, u0r, u0i, u1r, u1i);
+  L::Store(p0, a0);
+  L::Store(p1, a1);
+  L::Store(p2, a2);
+  L::Store(p3, a3);
+}
+
+// The first pass (stages 0 and 1 over the whole array): slot q starts out
+// as the real samples 2q and 2q + 1 windowed, 0.0 + in[m] window[m] as a
+// zeroed buffer with each product added; or as x holds it, without in.
+template <class V, int C>
+[[gnu::always_inline]] inline void ForwardFirstPair(double* x, const FastFftTables& tables,
+                                                    const double* in, const double* window) {
+  using L = Lanes<V, C>;
+  constexpr std::size_t g = kFastBins / 2, h = g / 2;
+  V w1r, w1i, u0r, u0i, u1r, u1i;
+  L::Broadcast(tables.forward_stage, w1r, w1i);
+  L::Broadcast(tables.forward_stage + 2, u0r, u0i);
+  L::Broadcast(tables.forward_stage + 4, u1r, u1i);
+  for (std::size_t q0 = 0; q0 < h; q0 += kFastRun) {
+    double *const p0 = x + SlotOffset(q0), *const p1 = x + SlotOffset(q0 + h),
+                  *const p2 = x + SlotOffset(q0 + g), *const p3 = x + SlotOffset(q0 + g + h);
+    for (std::size_t i = 0; i < kFastRun; i += C) {
+      if (!in) {
+        Radix4<V, C, true>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, w1r, w1i, u0r, u0i, u1r,
+                           u1i);
+        continue;
+      }
+      const std::size_t q = q0 + i;
+      V a0 = 0.0 + L::Load(in + 2 * q) * L::Load(window + 2 * q);
+      V a1 = 0.0 + L::Load(in + 2 * (q + h)) * L::Load(window + 2 * (q + h));
+      V a2 = 0.0 + L::Load(in + 2 * (q + g)) * L::Load(window + 2 * (q + g));
+      V a3 = 0.0 + L::Load(in + 2 * (q + g + h)) * L::Load(window + 2 * (q + g + h));
+      Radix4Values<V, C, true>(a0, a1, a2, a3, w1r, w1i, u0r, u0i, u1r, u1i);
+      L::Store(p0 + 2 * i, a0);
+      L::Store(p1 + 2 * i, a1);
+      L::Store(p2 + 2 * i, a2);
+      L::Store(p3 + 2 * i, a3);
+    }
+  }
+}
+
+// Stages s and s + 1 on the slots [from, to). A block of stage s whose
+// slots all lie in one run is walked from one pointer; a larger one from
+// four, run by run.
+template <class V, int C, std::size_t s>
+[[gnu::always_inline]] inline void ForwardPair(double* x, const FastFftTables& tables,
+                                               std::size_t from, std::size_t to) {
+  using L = Lanes<V, C>;
+  constexpr std::size_t blocks = std::size_t{1} << s, g = kFastBins >> (s + 1), h = g / 2;
+  constexpr std::size_t run = h < kFastRun ? h : kFastRun;
   const double* tw1 = tables.forward_stage + 2 * (blocks - 1);
   const double* tw2 = tables.forward_stage + 2 * (2 * blocks - 1);
   for (std::size_t t = from / (2 * g); t < to / (2 * g); ++t) {
@@ -330,19 +418,19 @@ template <class V, int C>
     L::Broadcast(tw2 + 4 * t, u0r, u0i);
     L::Broadcast(tw2 + 4 * t + 2, u1r, u1i);
     const std::size_t base = 2 * g * t;
-    for (std::size_t q = base; q < base + h; q += C) {
-      double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + h), *p2 = x + SlotOffset(q + g),
-             *p3 = x + SlotOffset(q + g + h);
-      V a0 = LoadSlot<V, C>(x, in, window, q), a1 = LoadSlot<V, C>(x, in, window, q + h),
-        a2 = LoadSlot<V, C>(x, in, window, q + g), a3 = LoadSlot<V, C>(x, in, window, q + g + h);
-      L::Butterfly(a0, a2, w1r, w1i);
-      L::Butterfly(a1, a3, w1r, w1i);
-      L::Butterfly(a0, a1, u0r, u0i);
-      L::Butterfly(a2, a3, u1r, u1i);
-      L::Store(p0, a0);
-      L::Store(p1, a1);
-      L::Store(p2, a2);
-      L::Store(p3, a3);
+    if constexpr (2 * g <= kFastRun) {
+      double* const p0 = x + SlotOffset(base);
+      for (std::size_t i = 0; i < h; i += C)
+        Radix4<V, C, true>(p0 + 2 * i, p0 + 2 * (h + i), p0 + 2 * (g + i), p0 + 2 * (g + h + i),
+                           w1r, w1i, u0r, u0i, u1r, u1i);
+    } else {
+      for (std::size_t q0 = base; q0 < base + h; q0 += run) {
+        double *const p0 = x + SlotOffset(q0), *const p1 = x + SlotOffset(q0 + h),
+                      *const p2 = x + SlotOffset(q0 + g), *const p3 = x + SlotOffset(q0 + g + h);
+        for (std::size_t i = 0; i < run; i += C)
+          Radix4<V, C, true>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, w1r, w1i, u0r, u0i,
+                             u1r, u1i);
+      }
     }
   }
 }
@@ -353,38 +441,52 @@ template <class V, int C>
 __attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTables& tables,
                                                     const double* in, const double* window) {
   static_assert(kFastStages == 11 && (kFastBins >> 10) >= C);
-  ForwardPair<V, C>(x, tables, 0, 0, kFastBins, in, window);
-  for (std::size_t from = 0; from < kFastBins; from += kQuarter)
-    for (std::size_t s = 2; s < kFastStages - 1; s += 2)
-      ForwardPair<V, C>(x, tables, s, from, from + kQuarter);
+  ForwardFirstPair<V, C>(x, tables, in, window);
+  for (std::size_t from = 0; from < kFastBins; from += kQuarter) {
+    ForwardPair<V, C, 2>(x, tables, from, from + kQuarter);
+    ForwardPair<V, C, 4>(x, tables, from, from + kQuarter);
+    ForwardPair<V, C, 6>(x, tables, from, from + kQuarter);
+    ForwardPair<V, C, 8>(x, tables, from, from + kQuarter);
+  }
 }
 
-template <class V, int C>
+template <class V, int C, std::size_t s>
 [[gnu::always_inline]] inline void InversePair(double* x, const FastFftTables& tables,
-                                               std::size_t s, std::size_t from, std::size_t to) {
+                                               std::size_t from, std::size_t to) {
   using L = Lanes<V, C>;
-  const std::size_t half = std::size_t{1} << s;
+  constexpr std::size_t half = std::size_t{1} << s;
+  constexpr std::size_t run = half < kFastRun ? half : kFastRun;
   const double* v1 = tables.inverse_stage + 2 * (half - 1);
   const double* v2 = tables.inverse_stage + 2 * (2 * half - 1);
-  for (std::size_t base = from; base < to; base += 4 * half)
-    for (std::size_t m = 0; m < half; m += C) {
-      V wr, wi, u0r, u0i, u1r, u1i;
-      L::Consecutive(v1 + 2 * m, wr, wi);
-      L::Consecutive(v2 + 2 * m, u0r, u0i);
-      L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
-      const std::size_t q = base + m;
-      double *p0 = x + SlotOffset(q), *p1 = x + SlotOffset(q + half),
-             *p2 = x + SlotOffset(q + 2 * half), *p3 = x + SlotOffset(q + 3 * half);
-      V a0 = L::Load(p0), a1 = L::Load(p1), a2 = L::Load(p2), a3 = L::Load(p3);
-      L::Butterfly(a0, a1, wr, wi);
-      L::Butterfly(a2, a3, wr, wi);
-      L::Butterfly(a0, a2, u0r, u0i);
-      L::Butterfly(a1, a3, u1r, u1i);
-      L::Store(p0, a0);
-      L::Store(p1, a1);
-      L::Store(p2, a2);
-      L::Store(p3, a3);
+  for (std::size_t base = from; base < to; base += 4 * half) {
+    if constexpr (4 * half <= kFastRun) {
+      double* const p0 = x + SlotOffset(base);
+      for (std::size_t m = 0; m < half; m += C) {
+        V wr, wi, u0r, u0i, u1r, u1i;
+        L::Consecutive(v1 + 2 * m, wr, wi);
+        L::Consecutive(v2 + 2 * m, u0r, u0i);
+        L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
+        Radix4<V, C, false>(p0 + 2 * m, p0 + 2 * (m + half), p0 + 2 * (m + 2 * half),
+                            p0 + 2 * (m + 3 * half), wr, wi, u0r, u0i, u1r, u1i);
+      }
+    } else {
+      for (std::size_t m0 = 0; m0 < half; m0 += run) {
+        const std::size_t q = base + m0;
+        double *const p0 = x + SlotOffset(q), *const p1 = x + SlotOffset(q + half),
+                      *const p2 = x + SlotOffset(q + 2 * half),
+                      *const p3 = x + SlotOffset(q + 3 * half);
+        for (std::size_t i = 0; i < run; i += C) {
+          const std::size_t m = m0 + i;
+          V wr, wi, u0r, u0i, u1r, u1i;
+          L::Consecutive(v1 + 2 * m, wr, wi);
+          L::Consecutive(v2 + 2 * m, u0r, u0i);
+          L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
+          Radix4<V, C, false>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, wr, wi, u0r, u0i, u1r,
+                              u1i);
+        }
+      }
     }
+  }
 }
 
 // Stages 1 to 10 (stage 0 goes with the packing), in pairs: 1 to 8 in each
@@ -392,10 +494,13 @@ template <class V, int C>
 template <class V, int C>
 __attribute__((always_inline)) inline void InverseT(double* x, const FastFftTables& tables) {
   static_assert(kFastStages == 11 && 2 >= C);
-  for (std::size_t from = 0; from < kFastBins; from += kQuarter)
-    for (std::size_t s = 1; s < kFastStages - 2; s += 2)
-      InversePair<V, C>(x, tables, s, from, from + kQuarter);
-  InversePair<V, C>(x, tables, kFastStages - 2, 0, kFastBins);
+  for (std::size_t from = 0; from < kFastBins; from += kQuarter) {
+    InversePair<V, C, 1>(x, tables, from, from + kQuarter);
+    InversePair<V, C, 3>(x, tables, from, from + kQuarter);
+    InversePair<V, C, 5>(x, tables, from, from + kQuarter);
+    InversePair<V, C, 7>(x, tables, from, from + kQuarter);
+  }
+  InversePair<V, C, kFastStages - 2>(x, tables, 0, kFastBins);
 }
 
 // Whole directions: the forward stages then the packing, or the reverse.

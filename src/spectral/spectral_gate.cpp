@@ -73,12 +73,23 @@ struct alignas(64) FastWork {
   alignas(64) double prev_re[kStates];
   alignas(64) double prev_im[kStates];
   alignas(64) double wraps[kStates];
+  // With AVX2 the states of each four slots lie in the order (0, 2, 1, 3),
+  // the order in which the polar pass unpacks them without crossing
+  // 128-bit lanes; with SSE2 in slot order.
+  bool permuted_states;
 };
 
-std::size_t BinOf(const FastFftTables& tables, std::size_t state) {
+// The slot whose state is at index state (and the reverse: the order is
+// its own inverse).
+std::size_t SlotOfState(const FastWork& w, std::size_t state) {
+  if (!w.permuted_states || state >= kB) return state;
+  return (state & ~std::size_t{3}) | ((state & 1) << 1) | ((state >> 1) & 1);
+}
+
+std::size_t BinOf(const FastWork& w, std::size_t state) {
   if (state == kStateBin0) return 0;
   if (state == kStateBinN) return kB;
-  return tables.slot_of_bin[state];  // bit reversal is its own inverse
+  return w.tables.slot_of_bin[SlotOfState(w, state)];  // bit reversal is its own inverse
 }
 
 struct Gate {
@@ -97,8 +108,7 @@ void ExactBin(FastWork& w, std::size_t state, double re, double im, bool gateabl
   }
   const double pr = w.prev_re[state], pi = w.prev_im[state];
   const bool fresh = pr != 0.0 || pi != 0.0;
-  double d =
-      -std::atan2(im, re) - (fresh ? -std::atan2(pi, pr) : analysis_phases[BinOf(w.tables, state)]);
+  double d = -std::atan2(im, re) - (fresh ? -std::atan2(pi, pr) : analysis_phases[BinOf(w, state)]);
   double wrap = 0;
   while (d > kShortPi) {
     d -= kShortTwoPi;
@@ -120,6 +130,21 @@ void ExactBin(FastWork& w, std::size_t state, double re, double im, bool gateabl
   const double c = std::cos(phi), s = std::sin(phi);
   out_re = re * c + im * s;
   out_im = im * c - re * s;
+}
+
+using v2d = double __attribute__((vector_size(16)));
+using v2m = long long __attribute__((vector_size(16)));
+using v4d = double __attribute__((vector_size(32)));
+using v4m = long long __attribute__((vector_size(32)));
+using v4f = float __attribute__((vector_size(16)));
+using v8i32 = int32_t __attribute__((vector_size(32)));
+
+// One bit per lane of a mask, from its sign, by the instructions of every
+// x86-64 (of a four-lane mask, the upper halves of its lanes).
+[[gnu::always_inline]] inline int SignBits(const v2m& m) { return __builtin_ia32_movmskpd((v2d)m); }
+[[gnu::always_inline]] inline int SignBits(const v4m& m) {
+  const v8i32 halves = (v8i32)m;  // the sign of each lane is in its upper half
+  return __builtin_ia32_movmskps((v4f)__builtin_shufflevector(halves, halves, 1, 3, 5, 7));
 }
 
 // The polar pass over slots 0 to 2047 with vectors of L doubles. The fast
@@ -148,9 +173,9 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     if constexpr (L == 2) {
       re = __builtin_shufflevector(a, b, 0, 2);
       im = __builtin_shufflevector(a, b, 1, 3);
-    } else {
-      re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-      im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+    } else {  // slots p, p + 2, p + 1, p + 3: the states' order
+      re = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+      im = __builtin_shufflevector(a, b, 1, 5, 3, 7);
     }
     const V m2 = re * re + im * im, pm2 = pr * pr + pi * pi;
     const V cross = pr * im - pi * re;  // |prev| |bin| sin of the difference, negated
@@ -159,21 +184,23 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     // the previous value's (zeros are left to the exact rules).
     const M sign = M{} + std::numeric_limits<long long>::min();  // the sign bit
     const M opposite_bits = (M)im ^ (M)pi;
-    const M opposite = opposite_bits < 0;
+    const M same_side = opposite_bits >= 0;
     const M kept = gating | (m2 > g.high2);
-    const M settled = (m2 > kTiny) & (pm2 > kTiny) & (im != 0.0) & (pi != 0.0) &
-                      (~opposite | (cross * cross > kWrapMargin2 * pm2 * m2)) &
-                      (wraps < kSeriesWraps) & (wraps > -kSeriesWraps) & (kept | (m2 < g.low2));
+    // Neither imaginary part zero: im pi is not (an underflow only sends the
+    // bin to the exact rules).
+    const M settled = (m2 > kTiny) & (pm2 > kTiny) & (im * pi != 0.0) &
+                      (same_side | (cross * cross > kWrapMargin2 * pm2 * m2)) &
+                      ((V)((M)wraps & ~sign) < kSeriesWraps) & (kept | (m2 < g.low2));
     // Past the margin the difference exceeds pi one way or the other, and
     // wraps by the previous value's sign: +1 or -1, built from its bits.
     const M wraps_now = (opposite_bits & ~((M)cross ^ (M)pi)) < 0;
     const M one = (M)ones;
     const V wrap = (V)(wraps_now & (one | ((M)pi & sign)));
-    const V gain = (V)(kept & one);
     const V total = wraps + wrap;
     const V phi = total * kDelta, p2 = phi * phi;
-    const V c = (ones - p2 * (0.5 - p2 * (1.0 / 24))) * gain;
-    const V s = phi * (ones - p2 * (1.0 / 6 - p2 * (1.0 / 120))) * gain;
+    // A gated bin's rotation is (0, 0): the mask, off the multipliers.
+    const V c = (V)((M)(ones - p2 * (0.5 - p2 * (1.0 / 24))) & kept);
+    const V s = (V)((M)(phi * (ones - p2 * (1.0 / 6 - p2 * (1.0 / 120)))) & kept);
     const V out_re = settled ? re * c + im * s : re;
     const V out_im = settled ? im * c - re * s : im;
     wraps = settled ? total : wraps;
@@ -183,8 +210,8 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
       a = __builtin_shufflevector(out_re, out_im, 0, 2);
       b = __builtin_shufflevector(out_re, out_im, 1, 3);
     } else {
-      a = __builtin_shufflevector(out_re, out_im, 0, 4, 1, 5);
-      b = __builtin_shufflevector(out_re, out_im, 2, 6, 3, 7);
+      a = __builtin_shufflevector(out_re, out_im, 0, 4, 2, 6);
+      b = __builtin_shufflevector(out_re, out_im, 1, 5, 3, 7);
     }
     std::memcpy(at, &a, sizeof a);
     std::memcpy(at + L, &b, sizeof b);
@@ -192,21 +219,14 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     std::memcpy(w.prev_re + p, &pr, sizeof pr);
     std::memcpy(w.prev_im + p, &pi, sizeof pi);
     // Lanes left unsettled are rare: one test of all lanes at once.
-    M any_left = ~settled;
-    if constexpr (L == 2) {
-      any_left |= __builtin_shufflevector(any_left, any_left, 1, 0);
-    } else {
-      any_left |= __builtin_shufflevector(any_left, any_left, 2, 3, 0, 1);
-      any_left |= __builtin_shufflevector(any_left, any_left, 1, 0, 3, 2);
-    }
-    if (any_left[0] != 0)
+    if (SignBits(settled) != (1 << L) - 1)
       for (int lane = 0; lane < L; ++lane)
         if (!settled[lane] && p + lane != 0) undecided[count++] = p + lane;
   }
   for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t p = undecided[k];
-    double* const at = x + SlotOffset(p);
-    ExactBin(w, p, at[0], at[1], true, g, analysis_phases, at[0], at[1]);
+    const std::size_t state = undecided[k];
+    double* const at = x + SlotOffset(SlotOfState(w, state));
+    ExactBin(w, state, at[0], at[1], true, g, analysis_phases, at[0], at[1]);
   }
   // Slot 0: bins 0 and 2048, real, by the exact rules; bin 2048 is never
   // gated, and bin 0's imaginary part has no place in the packed layout.
@@ -214,11 +234,6 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
   ExactBin(w, kStateBin0, re0, 0.0, true, g, analysis_phases, x[0], discard);
   ExactBin(w, kStateBinN, ren, 0.0, false, g, analysis_phases, x[1], discard);
 }
-
-using v2d = double __attribute__((vector_size(16)));
-using v2m = long long __attribute__((vector_size(16)));
-using v4d = double __attribute__((vector_size(32)));
-using v4m = long long __attribute__((vector_size(32)));
 
 void PolarPassSse2(FastWork& w, const Gate& g, const double* phases) {
   PolarPassT<v2d, v2m, 2>(w, g, phases);
@@ -290,6 +305,8 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   FastWork& w = *new (block.get() + (aligned - at)) FastWork;
   std::memset(&w, 0, sizeof w);
   BuildFastFftTables(w.tables);
+  const bool avx2 = UseAvx2();
+  w.permuted_states = avx2;
   BuildFrameWindows(w.analysis, w.synthesis, kN, kN, kGateInterpolation);
   for (std::size_t i = 0; i < kN; ++i) {
     w.analysis[i] *= 1.0 / static_cast<double>(kN);
@@ -300,10 +317,9 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   // The reference's memories hold synthesis phase = analysis phase -
   // 6.2831853 W (to within rounding): W from them.
   for (std::size_t st = 1; st < kStates; ++st) {
-    const std::size_t bin = BinOf(w.tables, st);
+    const std::size_t bin = BinOf(w, st);
     w.wraps[st] = std::nearbyint((analysis_phases[bin] - synthesis_phases[bin] * ks) / kShortTwoPi);
   }
-  const bool avx2 = UseAvx2();
   const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
   const FrameAdd add_frame = avx2 ? AddAvx2 : AddSse2;
 
@@ -359,7 +375,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   // Leave the memories as the reference would have them.
   for (std::size_t st = 1; st < kStates; ++st) {
     if (w.prev_re[st] == 0.0 && w.prev_im[st] == 0.0) continue;
-    const std::size_t bin = BinOf(w.tables, st);
+    const std::size_t bin = BinOf(w, st);
     analysis_phases[bin] = -std::atan2(w.prev_im[st], w.prev_re[st]);
     synthesis_phases[bin] = (analysis_phases[bin] - kShortTwoPi * w.wraps[st]) / ks;
   }
