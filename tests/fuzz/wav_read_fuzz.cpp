@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "rexx/function_table.h"
 #include "rexx/functions.h"
+#include "support/row.h"
 #include "trac/sample_space.h"
 
 namespace {
@@ -43,10 +43,9 @@ void Call(ondul::Body body, const std::vector<const char*>& texts) {
   std::vector<ondul::Arg> args;
   for (const char* t : texts)
     args.push_back({t, t != nullptr ? std::char_traits<char>::length(t) : 0});
-  unsigned index = 0;
-  while (index < ondul::kFunctionCount && ondul::FunctionAt(index).body != body) ++index;
   ondul::Result result;
-  ondul::Dispatch(index, ondul::Args(static_cast<unsigned>(args.size()), args.data()), result);
+  ondul::test::CallThroughRow(body, ondul::Args(static_cast<unsigned>(args.size()), args.data()),
+                              result);
 }
 
 }  // namespace

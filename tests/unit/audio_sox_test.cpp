@@ -440,12 +440,10 @@ TEST(QuietStandardError, CallsOnTwoThreadsGiveTheStreamBack) {
   ASSERT_EQ(::fstat(STDERR_FILENO, &before), 0);
   test::CaptureStdout([] {
     auto queries = [] {
-      unsigned index = 0;
-      while (FunctionAt(index).body != Body{fn::WavQueryAudio}) ++index;
       const Arg name{"no such file.flac", 17};
       for (int i = 0; i < 200; ++i) {
         Result result;
-        Dispatch(index, Args(1, &name), result);
+        test::CallThroughRow(fn::WavQueryAudio, Args(1, &name), result);
       }
     };
     std::thread a(queries), b(queries);

@@ -173,9 +173,7 @@ TEST_F(WavWithoutRoomForItsBlock, WritingWithoutRoomForItsBlockStillWritesEveryF
 
 // What the host answers when a call lets an exception escape.
 TEST(EscapedException, IsTheCallsOwnRefusalWithCode107) {
-  unsigned index = 0;
-  const Body mute = fn::WavMute;
-  while (FunctionAt(index).body != mute) ++index;
+  const unsigned index = test::IndexOfBody(fn::WavMute);
   unsigned code = 0;
   const std::string printed = test::CaptureStdout([&] {
     try {

@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "rexx/function_table.h"
 #include "rexx/functions.h"
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/phase_vocoder.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_state.h"
 #include "support/capture.h"
+#include "support/row.h"
 #include "trac/sample_space.h"
 #include "trac/work_memory.h"
 
@@ -136,9 +136,7 @@ TEST(SpectralGate, FramesAndSpan) {
 // A call of WavVocoder through its row of the table, as the interpreter
 // makes it.
 unsigned CallVocoder(const Args& args, Result& result) {
-  unsigned index = 0;
-  while (FunctionAt(index).body != Body{fn::WavVocoder}) ++index;
-  return Dispatch(index, args, result);
+  return test::CallThroughRow(fn::WavVocoder, args, result);
 }
 
 // Through the function itself: a call whose work memory is refused by the

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "rexx/function_table.h"
 #include "support/capture.h"
+#include "support/row.h"
 
 namespace ondul::test {
 
@@ -21,11 +21,9 @@ inline Answer Call(Body body, const std::vector<std::string>& texts) {
   std::vector<Arg> args;
   for (const std::string& t : texts) args.push_back({t.c_str(), t.size()});
   const Args call(static_cast<unsigned>(args.size()), args.data());
-  unsigned index = 0;
-  while (index < kFunctionCount && FunctionAt(index).body != body) ++index;
   Result result;
   unsigned code = 0;
-  const std::string printed = CaptureStdout([&] { code = Dispatch(index, call, result); });
+  const std::string printed = CaptureStdout([&] { code = CallThroughRow(body, call, result); });
   return {code, result.written() ? result.text() : "", printed};
 }
 
