@@ -40,6 +40,24 @@ builds() {
   fi
 }
 
+# row_jobs ROUND: one round of a table's rows, end to end. Each row of the
+# array rows is "ID|OPERATION|SECOND INPUT or -|SOX ARGUMENTS or -": the
+# operation of bench/job.rexx on $a into $out for both builds, then SoX's
+# command for the same job when there is one. Uses after, before, a, out.
+row_jobs() {
+  local round=$1 r id op second soxargs which dir
+  for r in "${rows[@]}"; do
+    IFS='|' read -r id op second soxargs <<<"$r"
+    [ "$second" = - ] && second=
+    while read -r which dir; do
+      # shellcheck disable=SC2086  # no second input is no word
+      job "e2e:$which:$id" ondul "$dir" "$op" "$a" "$out" $second
+    done < <(builds "$after" "$before" "$round")
+    # shellcheck disable=SC2086  # the SoX arguments are words
+    if [ "$soxargs" != - ]; then job "e2e:sox:$id" sox -D $soxargs; fi
+  done
+}
+
 # kernels LABEL BINARY [ENV=VALUE...]: one run of a Google Benchmark binary;
 # appends "LABEL:BM_NAME nanoseconds-per-iteration" for each benchmark.
 kernels() {

@@ -43,15 +43,7 @@ rows=(
 )
 
 for round in $(seq "$rounds"); do
-  for r in "${rows[@]}"; do
-    IFS='|' read -r id op second soxargs <<<"$r"
-    [ "$second" = - ] && second=
-    while read -r which dir; do
-      job "e2e:$which:$id" ondul "$dir" "$op" "$a" "$out" $second
-    done < <(builds "$after" "$before" "$round")
-    # shellcheck disable=SC2086  # the SoX arguments are words
-    [ "$soxargs" != - ] && job "e2e:sox:$id" sox -D $soxargs
-  done
+  row_jobs "$round"
   job "sox:copy" sox -D "$a" "$out"
   job "sox:read" sox -D "$b" -n
   while read -r which dir; do
