@@ -1,9 +1,19 @@
 # Shared by the benchmark tables (sourced): whole commands timed in
 # interleaved rounds, with their page faults and peak memory, and the
 # in-memory benchmarks run the same way; medians over the rounds.
-# Set work (a scratch directory) before sourcing.
+# Source it with the table's benchmark binary and the table's arguments:
+#   . bench/common.sh BENCH_BINARY BUILD_DIR [BASELINE_BUILD_DIR]
+# It sets after and before (the build directories), work (a scratch
+# directory, removed on exit) and rounds.
 rounds=${ONDUL_BENCH_ROUNDS:-5}
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+after=${2:?usage: $(basename "$0") BUILD_DIR [BASELINE_BUILD_DIR]}
+before=${3:-}
+for dir in "$after" $before; do
+  [ -x "$dir/bench/$1" ] || { echo "no $dir/bench/$1: build with -DONDUL_BENCH=ON" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 : >"$work/runs"
 
 # job LABEL COMMAND...: one run of a whole command. Appends the label, wall

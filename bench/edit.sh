@@ -13,14 +13,7 @@
 # memcpy and memset. ref/us above 1: ours is faster.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-after=${1:?usage: $0 BUILD_DIR [BASELINE_BUILD_DIR]}
-before=${2:-}
-for dir in "$after" $before; do
-  [ -x "$dir/bench/edit_bench" ] || { echo "no $dir/bench/edit_bench: build with -DONDUL_BENCH=ON" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$here/common.sh"
+. "$here/common.sh" edit_bench "$@"
 
 # The inputs, made by SoX (not timed).
 sox -D -n -r 44100 -b 16 -c 1 "$work/a.wav" synth 600 sine 440 vol 0.5

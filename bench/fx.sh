@@ -14,14 +14,7 @@
 # algorithm the SoX columns stay empty and the line says so.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-after=${1:?usage: $0 BUILD_DIR [BASELINE_BUILD_DIR]}
-before=${2:-}
-for dir in "$after" $before; do
-  [ -x "$dir/bench/fx_bench" ] || { echo "no $dir/bench/fx_bench: build with -DONDUL_BENCH=ON" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$here/common.sh"
+. "$here/common.sh" fx_bench "$@"
 
 # The audio, made by SoX (not timed); the in-memory benchmarks read the same samples.
 sox -D -n -r 44100 -b 16 -c 1 "$work/a.wav" synth 600 pinknoise vol 0.3
