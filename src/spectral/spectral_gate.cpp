@@ -139,6 +139,8 @@ using v4m = long long __attribute__((vector_size(32)));
 using v4f = float __attribute__((vector_size(16)));
 using v8i32 = int32_t __attribute__((vector_size(32)));
 
+using v4i = int32_t __attribute__((vector_size(16)));
+
 // One bit per lane of a mask, from its sign, by the instructions of every
 // x86-64 (of a four-lane mask, the upper halves of its lanes).
 [[gnu::always_inline]] inline int SignBits(const v2m& m) { return __builtin_ia32_movmskpd((v2d)m); }
@@ -147,18 +149,26 @@ using v8i32 = int32_t __attribute__((vector_size(32)));
   return __builtin_ia32_movmskps((v4f)__builtin_shufflevector(halves, halves, 1, 3, 5, 7));
 }
 
+// The sign bit of each lane spread over the lane. SSE2 has no 64-bit
+// comparison: the sign of the upper half, spread.
+[[gnu::always_inline]] inline void SpreadSign(const v2m& m, v2m& out) {
+  const v4i high = (v4i)m >> 31;
+  out = (v2m)__builtin_shufflevector(high, high, 1, 1, 3, 3);
+}
+[[gnu::always_inline]] inline void SpreadSign(const v4m& m, v4m& out) { out = m < 0; }
+
 // The polar pass over slots 0 to 2047 with vectors of L doubles. The fast
 // rules settle nearly every bin without a branch; a bin they cannot settle
-// is left as it was, state and value, and taken afterwards by ExactBin.
-// Slot 0 (bins 0 and 2048) is run along in lane 0 on scratch state, and its
+// keeps its state and value and is taken afterwards by ExactBin. Slot 0
+// (bins 0 and 2048) is run along in lane 0 on scratch state, and its
 // results put right at the end.
 template <class V, class M, int L>
 __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g,
                                                       const double* analysis_phases) {
   double* const x = w.spectrum;
   const double re0 = x[0], ren = x[1];
-  const M gating = g.threshold > 0.0 ? M{} : ~M{};  // all lanes kept when not gating
   const V ones = V{} + 1.0;
+  const M sign = M{} + std::numeric_limits<long long>::min();  // the sign bit
   std::size_t undecided[kB];
   std::size_t count = 0;
   for (std::size_t p = 0; p < kB; p += L) {
@@ -182,46 +192,58 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     // Sign bits: the bin and its previous value lie on opposite sides of the
     // real axis, and the difference wraps when the cross product's sign is
     // the previous value's (zeros are left to the exact rules).
-    const M sign = M{} + std::numeric_limits<long long>::min();  // the sign bit
     const M opposite_bits = (M)im ^ (M)pi;
-    const M same_side = opposite_bits >= 0;
-    const M kept = gating | (m2 > g.high2);
+    // With no threshold high2 is 0, below every magnitude that settles.
+    const M kept = m2 > g.high2;
+    const V least = m2 < pm2 ? m2 : pm2;
     // Neither imaginary part zero: im pi is not (an underflow only sends the
     // bin to the exact rules).
-    const M settled = (m2 > kTiny) & (pm2 > kTiny) & (im * pi != 0.0) &
-                      (same_side | (cross * cross > kWrapMargin2 * pm2 * m2)) &
+    M opposite, wraps_now;
+    SpreadSign(opposite_bits, opposite);
+    const M settled = (least > kTiny) & (im * pi != 0.0) &
+                      ~(opposite & ~(cross * cross > kWrapMargin2 * pm2 * m2)) &
                       ((V)((M)wraps & ~sign) < kSeriesWraps) & (kept | (m2 < g.low2));
     // Past the margin the difference exceeds pi one way or the other, and
     // wraps by the previous value's sign: +1 or -1, built from its bits.
-    const M wraps_now = (opposite_bits & ~((M)cross ^ (M)pi)) < 0;
-    const M one = (M)ones;
-    const V wrap = (V)(wraps_now & (one | ((M)pi & sign)));
-    const V total = wraps + wrap;
-    const V phi = total * kDelta, p2 = phi * phi;
-    // A gated bin's rotation is (0, 0): the mask, off the multipliers.
-    const V c = (V)((M)(ones - p2 * (0.5 - p2 * (1.0 / 24))) & kept);
-    const V s = (V)((M)(phi * (ones - p2 * (1.0 / 6 - p2 * (1.0 / 120)))) & kept);
-    const V out_re = settled ? re * c + im * s : re;
-    const V out_im = settled ? im * c - re * s : im;
-    wraps = settled ? total : wraps;
-    pr = settled ? re : pr;
-    pi = settled ? im : pi;
-    if constexpr (L == 2) {
-      a = __builtin_shufflevector(out_re, out_im, 0, 2);
-      b = __builtin_shufflevector(out_re, out_im, 1, 3);
+    SpreadSign(opposite_bits & ~((M)cross ^ (M)pi), wraps_now);
+    const V total = wraps + (V)(wraps_now & ((M)ones | ((M)pi & sign)));
+    // The state as if every lane settled; the others are put back below.
+    std::memcpy(w.wraps + p, &total, sizeof total);
+    std::memcpy(w.prev_re + p, &re, sizeof re);
+    std::memcpy(w.prev_im + p, &im, sizeof im);
+    if (SignBits(kept) == 0) {  // the common case when gating: all out (0, 0)
+      const V zero{};
+      std::memcpy(at, &zero, sizeof zero);
+      std::memcpy(at + L, &zero, sizeof zero);
     } else {
-      a = __builtin_shufflevector(out_re, out_im, 0, 4, 2, 6);
-      b = __builtin_shufflevector(out_re, out_im, 1, 5, 3, 7);
+      const V phi = total * kDelta, p2 = phi * phi;
+      // A gated bin's rotation is (0, 0): the mask, off the multipliers.
+      const V c = (V)((M)(ones - p2 * (0.5 - p2 * (1.0 / 24))) & kept);
+      const V s = (V)((M)(phi * (ones - p2 * (1.0 / 6 - p2 * (1.0 / 120)))) & kept);
+      const V out_re = re * c + im * s, out_im = im * c - re * s;
+      if constexpr (L == 2) {
+        a = __builtin_shufflevector(out_re, out_im, 0, 2);
+        b = __builtin_shufflevector(out_re, out_im, 1, 3);
+      } else {
+        a = __builtin_shufflevector(out_re, out_im, 0, 4, 2, 6);
+        b = __builtin_shufflevector(out_re, out_im, 1, 5, 3, 7);
+      }
+      std::memcpy(at, &a, sizeof a);
+      std::memcpy(at + L, &b, sizeof b);
     }
-    std::memcpy(at, &a, sizeof a);
-    std::memcpy(at + L, &b, sizeof b);
-    std::memcpy(w.wraps + p, &wraps, sizeof wraps);
-    std::memcpy(w.prev_re + p, &pr, sizeof pr);
-    std::memcpy(w.prev_im + p, &pi, sizeof pi);
     // Lanes left unsettled are rare: one test of all lanes at once.
     if (SignBits(settled) != (1 << L) - 1)
-      for (int lane = 0; lane < L; ++lane)
-        if (!settled[lane] && p + lane != 0) undecided[count++] = p + lane;
+      for (int lane = 0; lane < L; ++lane) {
+        const std::size_t state = p + lane;
+        if (settled[lane] || state == 0) continue;
+        w.prev_re[state] = pr[lane];
+        w.prev_im[state] = pi[lane];
+        w.wraps[state] = wraps[lane];
+        double* const slot = at + 2 * (L == 4 ? ((lane & 1) << 1) | (lane >> 1) : lane);
+        slot[0] = re[lane];
+        slot[1] = im[lane];
+        undecided[count++] = state;
+      }
   }
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t state = undecided[k];
@@ -256,7 +278,6 @@ __attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
   }
 }
 
-using v4i = int32_t __attribute__((vector_size(16)));
 using v4u16 = uint16_t __attribute__((vector_size(8)));
 
 void AddSse2(const double* x, const double* window, int16_t* out) { AddScalarT(x, window, out); }
@@ -323,8 +344,9 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
   const FrameAdd add_frame = avx2 ? AddAvx2 : AddSse2;
 
-  const Gate g{threshold, threshold * threshold * (1.0 - kGateMargin),
-               threshold * threshold * (1.0 + kGateMargin)};
+  // No threshold above 0 keeps every bin: a squared threshold of 0.
+  const double g2 = threshold > 0.0 ? threshold * threshold : 0.0;
+  const Gate g{threshold, g2 * (1.0 - kGateMargin), g2 * (1.0 + kGateMargin)};
   const int64_t frames = GateFrames(n);
   const int64_t span = GateSpan(n);
   // Overlapping runs: each frame must read what the frames before it added.
