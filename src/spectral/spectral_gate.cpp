@@ -149,13 +149,15 @@ using v4i = int32_t __attribute__((vector_size(16)));
   return __builtin_ia32_movmskps((v4f)__builtin_shufflevector(halves, halves, 1, 3, 5, 7));
 }
 
-// The sign bit of each lane spread over the lane. SSE2 has no 64-bit
-// comparison: the sign of the upper half, spread.
-[[gnu::always_inline]] inline void SpreadSign(const v2m& m, v2m& out) {
-  const v4i high = (v4i)m >> 31;
-  out = (v2m)__builtin_shufflevector(high, high, 1, 1, 3, 3);
+// m, kept in the lanes where the sign bit of bits is set and cleared in the
+// others. SSE2 has no 64-bit comparison: the sign of the upper half, spread.
+[[gnu::always_inline]] inline void KeepWhereSignSet(const v2m& bits, v2m& m) {
+  const v4i high = (v4i)bits >> 31;
+  m &= (v2m)__builtin_shufflevector(high, high, 1, 1, 3, 3);
 }
-[[gnu::always_inline]] inline void SpreadSign(const v4m& m, v4m& out) { out = m < 0; }
+[[gnu::always_inline]] inline void KeepWhereSignSet(const v4m& bits, v4m& m) {
+  m = bits < 0 ? m : v4m{};
+}
 
 // The polar pass over slots 0 to 2047 with vectors of L doubles. The fast
 // rules settle nearly every bin without a branch; a bin they cannot settle
@@ -171,9 +173,12 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
   const M sign = M{} + std::numeric_limits<long long>::min();  // the sign bit
   std::size_t undecided[kB];
   std::size_t count = 0;
-  for (std::size_t p = 0; p < kB; p += L) {
+  // In locals, which the stores below cannot be taken to change.
+  const double high2 = g.high2, low2 = g.low2;
+  double* at = x;
+  for (std::size_t p = 0; p < kB; p += L, at += 2 * L) {
+    if (p % kFastRun == 0) at = x + SlotOffset(p);  // L slots, all in one run
     V a, b, pr, pi, wraps;
-    double* const at = x + SlotOffset(p);  // L slots, all in one run
     std::memcpy(&a, at, sizeof a);
     std::memcpy(&b, at + L, sizeof b);
     std::memcpy(&pr, w.prev_re + p, sizeof pr);
@@ -194,28 +199,33 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     // the previous value's (zeros are left to the exact rules).
     const M opposite_bits = (M)im ^ (M)pi;
     // With no threshold high2 is 0, below every magnitude that settles.
-    const M kept = m2 > g.high2;
+    const M kept = m2 > high2;
     const V least = m2 < pm2 ? m2 : pm2;
-    // Neither imaginary part zero: im pi is not (an underflow only sends the
-    // bin to the exact rules).
-    M opposite, wraps_now;
-    SpreadSign(opposite_bits, opposite);
-    const M settled = (least > kTiny) & (im * pi != 0.0) &
-                      ~(opposite & ~(cross * cross > kWrapMargin2 * pm2 * m2)) &
-                      ((V)((M)wraps & ~sign) < kSeriesWraps) & (kept | (m2 < g.low2));
+    // The fast rules' conditions, each as its failure (none of the values
+    // is NaN): neither value tiny, neither imaginary part zero (an
+    // underflow of im pi only sends the bin to the exact rules), clear of
+    // the wrap margin, few enough wraps for the series, clear of the
+    // threshold's margin.
+    M near_wrap = cross * cross <= kWrapMargin2 * pm2 * m2;
+    KeepWhereSignSet(opposite_bits, near_wrap);
+    const M unsettled = (least <= kTiny) | (im * pi == 0.0) | near_wrap |
+                        ((V)((M)wraps & ~sign) >= kSeriesWraps) | (~kept & (m2 >= low2));
     // Past the margin the difference exceeds pi one way or the other, and
     // wraps by the previous value's sign: +1 or -1, built from its bits.
-    SpreadSign(opposite_bits & ~((M)cross ^ (M)pi), wraps_now);
-    const V total = wraps + (V)(wraps_now & ((M)ones | ((M)pi & sign)));
+    M wrap = (M)ones | ((M)pi & sign);
+    KeepWhereSignSet(opposite_bits & ~((M)cross ^ (M)pi), wrap);
+    const V total = wraps + (V)wrap;
     // The state as if every lane settled; the others are put back below.
     std::memcpy(w.wraps + p, &total, sizeof total);
     std::memcpy(w.prev_re + p, &re, sizeof re);
     std::memcpy(w.prev_im + p, &im, sizeof im);
-    if (SignBits(kept) == 0) {  // the common case when gating: all out (0, 0)
+    if (SignBits(kept | unsettled) == 0) {  // the common case when gating: all out (0, 0)
       const V zero{};
       std::memcpy(at, &zero, sizeof zero);
       std::memcpy(at + L, &zero, sizeof zero);
-    } else {
+      continue;
+    }
+    {
       const V phi = total * kDelta, p2 = phi * phi;
       // A gated bin's rotation is (0, 0): the mask, off the multipliers.
       const V c = (V)((M)(ones - p2 * (0.5 - p2 * (1.0 / 24))) & kept);
@@ -232,10 +242,10 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
       std::memcpy(at + L, &b, sizeof b);
     }
     // Lanes left unsettled are rare: one test of all lanes at once.
-    if (SignBits(settled) != (1 << L) - 1)
+    if (SignBits(unsettled) != 0)
       for (int lane = 0; lane < L; ++lane) {
         const std::size_t state = p + lane;
-        if (settled[lane] || state == 0) continue;
+        if (!unsettled[lane] || state == 0) continue;
         w.prev_re[state] = pr[lane];
         w.prev_im[state] = pi[lane];
         w.wraps[state] = wraps[lane];
