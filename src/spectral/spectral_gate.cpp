@@ -26,7 +26,6 @@
 #include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
-#include "trac/sample.h"
 #include "trac/work_memory.h"
 
 namespace ondul::spectral {
@@ -279,33 +278,54 @@ __attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
 // Out of it: each value windowed, scaled to sample units, truncated and
 // added with 16-bit wrap-around. The values stay far inside the 32-bit
 // range (below 2^28 for any frame of 16-bit samples), where the vector
-// conversion truncates exactly as the scalar one.
-[[gnu::always_inline]] inline void AddScalarT(const double* x, const double* window, int16_t* out) {
-  for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
-    const double* const run = x + SlotOffset(j / 2);
-    for (std::size_t i = 0; i < 2 * kFastRun; ++i)
-      out[j + i] = WrapAdd(out[j + i], ToSample((0.0 + run[i] * window[j + i]) * kFullScale));
-  }
+// conversion truncates exactly as the scalar one. The reference adds 0.0
+// to turn -0 into 0, which truncation does as well: no add here.
+using v8u16 = uint16_t __attribute__((vector_size(16)));
+
+// The low 16 bits of each of eight 32-bit values.
+[[gnu::always_inline]] inline v8u16 LowHalves(const v4i& a, const v4i& b) {
+  return __builtin_shufflevector((v8u16)a, (v8u16)b, 0, 2, 4, 6, 8, 10, 12, 14);
 }
 
-using v4u16 = uint16_t __attribute__((vector_size(8)));
+// L values of the frame, windowed and scaled, truncated to 32 bits.
+template <class V, class I>
+[[gnu::always_inline]] inline I Scaled(const double* x, const double* window) {
+  V v, wv;
+  std::memcpy(&v, x, sizeof v);
+  std::memcpy(&wv, window, sizeof wv);
+  return __builtin_convertvector(v * wv * kFullScale, I);
+}
 
-void AddSse2(const double* x, const double* window, int16_t* out) { AddScalarT(x, window, out); }
-
-__attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window, int16_t* out) {
+template <class V, int L>
+[[gnu::always_inline]] inline void AddT(const double* x, const double* window, int16_t* out) {
   for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
     const double* const run = x + SlotOffset(j / 2);
-    for (std::size_t i = 0; i < 2 * kFastRun; i += 4) {
-      v4d v, wv;
-      std::memcpy(&v, run + i, sizeof v);
-      std::memcpy(&wv, window + j + i, sizeof wv);
-      const v4i whole = __builtin_convertvector((0.0 + v * wv) * kFullScale, v4i);
-      v4u16 sum;
+    for (std::size_t i = 0; i < 2 * kFastRun; i += 8) {
+      const double* const in = run + i;
+      const double* const wi = window + j + i;
+      v4i low, high;
+      if constexpr (L == 2) {
+        using v2i = int32_t __attribute__((vector_size(8)));
+        low = __builtin_shufflevector(Scaled<V, v2i>(in, wi), Scaled<V, v2i>(in + 2, wi + 2), 0, 1,
+                                      2, 3);
+        high = __builtin_shufflevector(Scaled<V, v2i>(in + 4, wi + 4),
+                                       Scaled<V, v2i>(in + 6, wi + 6), 0, 1, 2, 3);
+      } else {
+        low = Scaled<V, v4i>(in, wi);
+        high = Scaled<V, v4i>(in + 4, wi + 4);
+      }
+      v8u16 sum;
       std::memcpy(&sum, out + j + i, sizeof sum);
-      sum += __builtin_convertvector(whole, v4u16);  // low 16 bits, wrapping
+      sum += LowHalves(low, high);  // wrapping
       std::memcpy(out + j + i, &sum, sizeof sum);
     }
   }
+}
+
+void AddSse2(const double* x, const double* window, int16_t* out) { AddT<v2d, 2>(x, window, out); }
+
+__attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window, int16_t* out) {
+  AddT<v4d, 4>(x, window, out);
 }
 
 using FrameAdd = void (*)(const double*, const double*, int16_t*);
