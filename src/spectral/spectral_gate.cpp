@@ -218,28 +218,29 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     std::memcpy(w.wraps + p, &total, sizeof total);
     std::memcpy(w.prev_re + p, &re, sizeof re);
     std::memcpy(w.prev_im + p, &im, sizeof im);
-    if (SignBits(kept | unsettled) == 0) {  // the common case when gating: all out (0, 0)
+    // The common case when gating: every bin settled and out (0, 0). The
+    // rotation would give some of them -0, a sign that neither the inverse
+    // transform nor the truncation of its output can show.
+    if (SignBits(kept | unsettled) == 0) {
       const V zero{};
       std::memcpy(at, &zero, sizeof zero);
       std::memcpy(at + L, &zero, sizeof zero);
       continue;
     }
-    {
-      const V phi = total * kDelta, p2 = phi * phi;
-      // A gated bin's rotation is (0, 0): the mask, off the multipliers.
-      const V c = (V)((M)(ones - p2 * (0.5 - p2 * (1.0 / 24))) & kept);
-      const V s = (V)((M)(phi * (ones - p2 * (1.0 / 6 - p2 * (1.0 / 120)))) & kept);
-      const V out_re = re * c + im * s, out_im = im * c - re * s;
-      if constexpr (L == 2) {
-        a = __builtin_shufflevector(out_re, out_im, 0, 2);
-        b = __builtin_shufflevector(out_re, out_im, 1, 3);
-      } else {
-        a = __builtin_shufflevector(out_re, out_im, 0, 4, 2, 6);
-        b = __builtin_shufflevector(out_re, out_im, 1, 5, 3, 7);
-      }
-      std::memcpy(at, &a, sizeof a);
-      std::memcpy(at + L, &b, sizeof b);
+    const V phi = total * kDelta, p2 = phi * phi;
+    // A gated bin's rotation is (0, 0): the mask, off the multipliers.
+    const V c = (V)((M)(ones - p2 * (0.5 - p2 * (1.0 / 24))) & kept);
+    const V s = (V)((M)(phi * (ones - p2 * (1.0 / 6 - p2 * (1.0 / 120)))) & kept);
+    const V out_re = re * c + im * s, out_im = im * c - re * s;
+    if constexpr (L == 2) {
+      a = __builtin_shufflevector(out_re, out_im, 0, 2);
+      b = __builtin_shufflevector(out_re, out_im, 1, 3);
+    } else {
+      a = __builtin_shufflevector(out_re, out_im, 0, 4, 2, 6);
+      b = __builtin_shufflevector(out_re, out_im, 1, 5, 3, 7);
     }
+    std::memcpy(at, &a, sizeof a);
+    std::memcpy(at + L, &b, sizeof b);
     // Lanes left unsettled are rare: one test of all lanes at once.
     if (SignBits(unsettled) != 0)
       for (int lane = 0; lane < L; ++lane) {
