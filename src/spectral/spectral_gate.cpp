@@ -26,6 +26,7 @@
 #include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
+#include "trac/avx2.h"
 #include "trac/work_memory.h"
 
 namespace ondul::spectral {
@@ -331,6 +332,37 @@ __attribute__((target("avx2"))) void AddAvx2(const double* x, const double* wind
 
 using FrameAdd = void (*)(const double*, const double*, int16_t*);
 
+// Into it: samples in full-scale units, as the reference divides them.
+void ToUnitsPlain(const int16_t* samples, std::size_t n, double* units) {
+  for (std::size_t i = 0; i < n; ++i) units[i] = samples[i] / kFullScale;
+}
+
+#if defined(ONDUL_HAS_AVX2)
+// The product by the reciprocal, corrected by its residual (exact with
+// FMA): rounded as the quotient for every 16-bit value, which the tests
+// check, and several times cheaper than a division.
+ONDUL_AVX2_FMA void ToUnitsFma(const int16_t* samples, std::size_t n, double* units) {
+  const __m256d reciprocal = _mm256_set1_pd(1.0 / kFullScale), full = _mm256_set1_pd(kFullScale);
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d v = LoadSamples4(samples + i);
+    const __m256d q = _mm256_mul_pd(v, reciprocal);
+    const __m256d residual = _mm256_fnmadd_pd(q, full, v);
+    _mm256_storeu_pd(units + i, _mm256_fmadd_pd(residual, reciprocal, q));
+  }
+  ToUnitsPlain(samples + i, n - i, units + i);
+}
+#endif
+
+using ToUnits = void (*)(const int16_t*, std::size_t, double*);
+
+ToUnits ChooseToUnits() {
+#if defined(ONDUL_HAS_AVX2)
+  if (UseAvx2() && HasAvx2()) return ToUnitsFma;
+#endif
+  return ToUnitsPlain;
+}
+
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -338,6 +370,10 @@ int64_t Now() {
 }
 
 }  // namespace
+
+void ToFullScale(const int16_t* samples, std::size_t n, double* units) {
+  ChooseToUnits()(samples, n, units);
+}
 
 bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
                   PhaseMemories& memories, GateProfile* profile) {
@@ -374,6 +410,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   }
   const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
   const FrameAdd add_frame = avx2 ? AddAvx2 : AddSse2;
+  const ToUnits to_units = ChooseToUnits();
 
   // No threshold above 0 keeps every bin: a squared threshold of 0.
   const double g2 = threshold > 0.0 ? threshold * threshold : 0.0;
@@ -393,7 +430,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
     const int64_t start = k * static_cast<int64_t>(kGateHop);
     const double* in;
     if (overlap) {
-      for (std::size_t j = 0; j < kN; ++j) w.source[j] = source[start + j] / kFullScale;
+      to_units(source + start, kN, w.source);
       in = w.source;
     } else {
       if (start + static_cast<int64_t>(kN) > converted_to) {
@@ -403,8 +440,9 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
                        static_cast<std::size_t>(keep) * sizeof(double));
         converted_from = start;
         const int64_t to = std::min<int64_t>(start + static_cast<int64_t>(kRoll), span);
-        for (int64_t j = std::max<int64_t>(keep, 0); j < to - start; ++j)
-          w.source[j] = source[start + j] / kFullScale;
+        const int64_t from = std::max<int64_t>(keep, 0);
+        to_units(source + start + from, static_cast<std::size_t>(to - start - from),
+                 w.source + from);
         converted_to = to;
       }
       in = w.source + (start - converted_from);
