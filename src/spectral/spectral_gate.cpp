@@ -289,7 +289,7 @@ using v8u16 = uint16_t __attribute__((vector_size(16)));
   return __builtin_shufflevector((v8u16)a, (v8u16)b, 0, 2, 4, 6, 8, 10, 12, 14);
 }
 
-// L values of the frame, windowed and scaled, truncated to 32 bits.
+// One vector of the frame's values, windowed, scaled and truncated to 32 bits.
 template <class V, class I>
 [[gnu::always_inline]] inline I Scaled(const double* x, const double* window) {
   V v, wv;
