@@ -2,6 +2,7 @@
 //
 //   vocoder_bench kernel FILE.raw THRESHOLD      one timed run of the fast gate
 //   vocoder_bench reference FILE.raw THRESHOLD   one timed run of the reference
+//     (either with a last argument sse2: the fast gate on its SSE2 path)
 //     print: samples per second, the shares of the time spent in the
 //     transforms and in the polar pass, and samples per second at the pace
 //     of the fastest frame (the last three for the fast gate only)
@@ -157,10 +158,14 @@ int Transforms() {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if ((mode == "kernel" || mode == "reference") && argc == 4)
+  if ((mode == "kernel" || mode == "reference") &&
+      (argc == 4 || (argc == 5 && std::string(argv[4]) == "sse2"))) {
+    KeepToBaseline(argc == 5);
     return Timed(mode == "kernel", argv[2], std::atof(argv[3]));
+  }
   if (mode == "counts" && argc == 3) return Counts(std::atof(argv[2]));
   if (mode == "transforms") return Transforms();
-  std::fprintf(stderr, "usage: %s kernel|reference FILE.raw THRESHOLD | counts SECONDS\n", argv[0]);
+  std::fprintf(stderr, "usage: %s kernel|reference FILE.raw THRESHOLD [sse2] | counts SECONDS\n",
+               argv[0]);
   return 2;
 }

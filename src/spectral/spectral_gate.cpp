@@ -26,7 +26,7 @@
 #include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
-#include "trac/sample.h"
+#include "trac/avx2.h"
 #include "trac/work_memory.h"
 
 namespace ondul::spectral {
@@ -139,6 +139,8 @@ using v4m = long long __attribute__((vector_size(32)));
 using v4f = float __attribute__((vector_size(16)));
 using v8i32 = int32_t __attribute__((vector_size(32)));
 
+using v4i = int32_t __attribute__((vector_size(16)));
+
 // One bit per lane of a mask, from its sign, by the instructions of every
 // x86-64 (of a four-lane mask, the upper halves of its lanes).
 [[gnu::always_inline]] inline int SignBits(const v2m& m) { return __builtin_ia32_movmskpd((v2d)m); }
@@ -147,23 +149,36 @@ using v8i32 = int32_t __attribute__((vector_size(32)));
   return __builtin_ia32_movmskps((v4f)__builtin_shufflevector(halves, halves, 1, 3, 5, 7));
 }
 
+// m, kept in the lanes where the sign bit of bits is set and cleared in the
+// others. SSE2 has no 64-bit comparison: the sign of the upper half, spread.
+[[gnu::always_inline]] inline void KeepWhereSignSet(const v2m& bits, v2m& m) {
+  const v4i high = (v4i)bits >> 31;
+  m &= (v2m)__builtin_shufflevector(high, high, 1, 1, 3, 3);
+}
+[[gnu::always_inline]] inline void KeepWhereSignSet(const v4m& bits, v4m& m) {
+  m = bits < 0 ? m : v4m{};
+}
+
 // The polar pass over slots 0 to 2047 with vectors of L doubles. The fast
 // rules settle nearly every bin without a branch; a bin they cannot settle
-// is left as it was, state and value, and taken afterwards by ExactBin.
-// Slot 0 (bins 0 and 2048) is run along in lane 0 on scratch state, and its
+// keeps its state and value and is taken afterwards by ExactBin. Slot 0
+// (bins 0 and 2048) is run along in lane 0 on scratch state, and its
 // results put right at the end.
 template <class V, class M, int L>
 __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g,
                                                       const double* analysis_phases) {
   double* const x = w.spectrum;
   const double re0 = x[0], ren = x[1];
-  const M gating = g.threshold > 0.0 ? M{} : ~M{};  // all lanes kept when not gating
   const V ones = V{} + 1.0;
+  const M sign = M{} + std::numeric_limits<long long>::min();  // the sign bit
   std::size_t undecided[kB];
   std::size_t count = 0;
-  for (std::size_t p = 0; p < kB; p += L) {
+  // In locals, which the stores below cannot be taken to change.
+  const double high2 = g.high2, low2 = g.low2;
+  double* at = x;
+  for (std::size_t p = 0; p < kB; p += L, at += 2 * L) {
+    if (p % kFastRun == 0) at = x + SlotOffset(p);  // L slots, all in one run
     V a, b, pr, pi, wraps;
-    double* const at = x + SlotOffset(p);  // L slots, all in one run
     std::memcpy(&a, at, sizeof a);
     std::memcpy(&b, at + L, sizeof b);
     std::memcpy(&pr, w.prev_re + p, sizeof pr);
@@ -182,30 +197,42 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     // Sign bits: the bin and its previous value lie on opposite sides of the
     // real axis, and the difference wraps when the cross product's sign is
     // the previous value's (zeros are left to the exact rules).
-    const M sign = M{} + std::numeric_limits<long long>::min();  // the sign bit
     const M opposite_bits = (M)im ^ (M)pi;
-    const M same_side = opposite_bits >= 0;
-    const M kept = gating | (m2 > g.high2);
-    // Neither imaginary part zero: im pi is not (an underflow only sends the
-    // bin to the exact rules).
-    const M settled = (m2 > kTiny) & (pm2 > kTiny) & (im * pi != 0.0) &
-                      (same_side | (cross * cross > kWrapMargin2 * pm2 * m2)) &
-                      ((V)((M)wraps & ~sign) < kSeriesWraps) & (kept | (m2 < g.low2));
+    // With no threshold high2 is 0, below every magnitude that settles.
+    const M kept = m2 > high2;
+    const V least = m2 < pm2 ? m2 : pm2;
+    // The fast rules' conditions, each as its failure (none of the values
+    // is NaN): neither value tiny, neither imaginary part zero (an
+    // underflow of im pi only sends the bin to the exact rules), clear of
+    // the wrap margin, few enough wraps for the series, clear of the
+    // threshold's margin.
+    M near_wrap = cross * cross <= kWrapMargin2 * pm2 * m2;
+    KeepWhereSignSet(opposite_bits, near_wrap);
+    const M unsettled = (least <= kTiny) | (im * pi == 0.0) | near_wrap |
+                        ((V)((M)wraps & ~sign) >= kSeriesWraps) | (~kept & (m2 >= low2));
     // Past the margin the difference exceeds pi one way or the other, and
     // wraps by the previous value's sign: +1 or -1, built from its bits.
-    const M wraps_now = (opposite_bits & ~((M)cross ^ (M)pi)) < 0;
-    const M one = (M)ones;
-    const V wrap = (V)(wraps_now & (one | ((M)pi & sign)));
-    const V total = wraps + wrap;
+    M wrap = (M)ones | ((M)pi & sign);
+    KeepWhereSignSet(opposite_bits & ~((M)cross ^ (M)pi), wrap);
+    const V total = wraps + (V)wrap;
+    // The state as if every lane settled; the others are put back below.
+    std::memcpy(w.wraps + p, &total, sizeof total);
+    std::memcpy(w.prev_re + p, &re, sizeof re);
+    std::memcpy(w.prev_im + p, &im, sizeof im);
+    // The common case when gating: every bin settled and out (0, 0). The
+    // rotation would give some of them -0, a sign that neither the inverse
+    // transform nor the truncation of its output can show.
+    if (SignBits(kept | unsettled) == 0) {
+      const V zero{};
+      std::memcpy(at, &zero, sizeof zero);
+      std::memcpy(at + L, &zero, sizeof zero);
+      continue;
+    }
     const V phi = total * kDelta, p2 = phi * phi;
     // A gated bin's rotation is (0, 0): the mask, off the multipliers.
     const V c = (V)((M)(ones - p2 * (0.5 - p2 * (1.0 / 24))) & kept);
     const V s = (V)((M)(phi * (ones - p2 * (1.0 / 6 - p2 * (1.0 / 120)))) & kept);
-    const V out_re = settled ? re * c + im * s : re;
-    const V out_im = settled ? im * c - re * s : im;
-    wraps = settled ? total : wraps;
-    pr = settled ? re : pr;
-    pi = settled ? im : pi;
+    const V out_re = re * c + im * s, out_im = im * c - re * s;
     if constexpr (L == 2) {
       a = __builtin_shufflevector(out_re, out_im, 0, 2);
       b = __builtin_shufflevector(out_re, out_im, 1, 3);
@@ -215,13 +242,19 @@ __attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g
     }
     std::memcpy(at, &a, sizeof a);
     std::memcpy(at + L, &b, sizeof b);
-    std::memcpy(w.wraps + p, &wraps, sizeof wraps);
-    std::memcpy(w.prev_re + p, &pr, sizeof pr);
-    std::memcpy(w.prev_im + p, &pi, sizeof pi);
     // Lanes left unsettled are rare: one test of all lanes at once.
-    if (SignBits(settled) != (1 << L) - 1)
-      for (int lane = 0; lane < L; ++lane)
-        if (!settled[lane] && p + lane != 0) undecided[count++] = p + lane;
+    if (SignBits(unsettled) != 0)
+      for (int lane = 0; lane < L; ++lane) {
+        const std::size_t state = p + lane;
+        if (!unsettled[lane] || state == 0) continue;
+        w.prev_re[state] = pr[lane];
+        w.prev_im[state] = pi[lane];
+        w.wraps[state] = wraps[lane];
+        double* const slot = at + 2 * (L == 4 ? ((lane & 1) << 1) | (lane >> 1) : lane);
+        slot[0] = re[lane];
+        slot[1] = im[lane];
+        undecided[count++] = state;
+      }
   }
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t state = undecided[k];
@@ -247,37 +280,88 @@ __attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
 // Out of it: each value windowed, scaled to sample units, truncated and
 // added with 16-bit wrap-around. The values stay far inside the 32-bit
 // range (below 2^28 for any frame of 16-bit samples), where the vector
-// conversion truncates exactly as the scalar one.
-[[gnu::always_inline]] inline void AddScalarT(const double* x, const double* window, int16_t* out) {
-  for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
-    const double* const run = x + SlotOffset(j / 2);
-    for (std::size_t i = 0; i < 2 * kFastRun; ++i)
-      out[j + i] = WrapAdd(out[j + i], ToSample((0.0 + run[i] * window[j + i]) * kFullScale));
-  }
+// conversion truncates exactly as the scalar one. The reference adds 0.0
+// to turn -0 into 0, which truncation does as well: no add here.
+using v8u16 = uint16_t __attribute__((vector_size(16)));
+
+// The low 16 bits of each of eight 32-bit values.
+[[gnu::always_inline]] inline v8u16 LowHalves(const v4i& a, const v4i& b) {
+  return __builtin_shufflevector((v8u16)a, (v8u16)b, 0, 2, 4, 6, 8, 10, 12, 14);
 }
 
-using v4i = int32_t __attribute__((vector_size(16)));
-using v4u16 = uint16_t __attribute__((vector_size(8)));
+// One vector of the frame's values, windowed, scaled and truncated to 32 bits.
+template <class V, class I>
+[[gnu::always_inline]] inline I Scaled(const double* x, const double* window) {
+  V v, wv;
+  std::memcpy(&v, x, sizeof v);
+  std::memcpy(&wv, window, sizeof wv);
+  return __builtin_convertvector(v * wv * kFullScale, I);
+}
 
-void AddSse2(const double* x, const double* window, int16_t* out) { AddScalarT(x, window, out); }
-
-__attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window, int16_t* out) {
+template <class V, int L>
+[[gnu::always_inline]] inline void AddT(const double* x, const double* window, int16_t* out) {
   for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
     const double* const run = x + SlotOffset(j / 2);
-    for (std::size_t i = 0; i < 2 * kFastRun; i += 4) {
-      v4d v, wv;
-      std::memcpy(&v, run + i, sizeof v);
-      std::memcpy(&wv, window + j + i, sizeof wv);
-      const v4i whole = __builtin_convertvector((0.0 + v * wv) * kFullScale, v4i);
-      v4u16 sum;
+    for (std::size_t i = 0; i < 2 * kFastRun; i += 8) {
+      const double* const in = run + i;
+      const double* const wi = window + j + i;
+      v4i low, high;
+      if constexpr (L == 2) {
+        using v2i = int32_t __attribute__((vector_size(8)));
+        low = __builtin_shufflevector(Scaled<V, v2i>(in, wi), Scaled<V, v2i>(in + 2, wi + 2), 0, 1,
+                                      2, 3);
+        high = __builtin_shufflevector(Scaled<V, v2i>(in + 4, wi + 4),
+                                       Scaled<V, v2i>(in + 6, wi + 6), 0, 1, 2, 3);
+      } else {
+        low = Scaled<V, v4i>(in, wi);
+        high = Scaled<V, v4i>(in + 4, wi + 4);
+      }
+      v8u16 sum;
       std::memcpy(&sum, out + j + i, sizeof sum);
-      sum += __builtin_convertvector(whole, v4u16);  // low 16 bits, wrapping
+      sum += LowHalves(low, high);  // wrapping
       std::memcpy(out + j + i, &sum, sizeof sum);
     }
   }
 }
 
+void AddSse2(const double* x, const double* window, int16_t* out) { AddT<v2d, 2>(x, window, out); }
+
+__attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window, int16_t* out) {
+  AddT<v4d, 4>(x, window, out);
+}
+
 using FrameAdd = void (*)(const double*, const double*, int16_t*);
+
+// Into it: samples in full-scale units, as the reference divides them.
+void ToUnitsPlain(const int16_t* samples, std::size_t n, double* units) {
+  for (std::size_t i = 0; i < n; ++i) units[i] = samples[i] / kFullScale;
+}
+
+#if defined(ONDUL_HAS_AVX2)
+// The product by the reciprocal, corrected by its residual (exact with
+// FMA): rounded as the quotient for every 16-bit value, which the tests
+// check, and several times cheaper than a division.
+ONDUL_AVX2_FMA void ToUnitsFma(const int16_t* samples, std::size_t n, double* units) {
+  const __m256d reciprocal = _mm256_set1_pd(1.0 / kFullScale), full = _mm256_set1_pd(kFullScale);
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d v = LoadSamples4(samples + i);
+    const __m256d q = _mm256_mul_pd(v, reciprocal);
+    const __m256d residual = _mm256_fnmadd_pd(q, full, v);
+    _mm256_storeu_pd(units + i, _mm256_fmadd_pd(residual, reciprocal, q));
+  }
+  ToUnitsPlain(samples + i, n - i, units + i);
+}
+#endif
+
+using ToUnits = void (*)(const int16_t*, std::size_t, double*);
+
+ToUnits ChooseToUnits() {
+#if defined(ONDUL_HAS_AVX2)
+  if (UseAvx2() && HasAvx2()) return ToUnitsFma;
+#endif
+  return ToUnitsPlain;
+}
 
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -286,6 +370,10 @@ int64_t Now() {
 }
 
 }  // namespace
+
+void ToFullScale(const int16_t* samples, std::size_t n, double* units) {
+  ChooseToUnits()(samples, n, units);
+}
 
 bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
                   PhaseMemories& memories, GateProfile* profile) {
@@ -322,9 +410,11 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   }
   const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
   const FrameAdd add_frame = avx2 ? AddAvx2 : AddSse2;
+  const ToUnits to_units = ChooseToUnits();
 
-  const Gate g{threshold, threshold * threshold * (1.0 - kGateMargin),
-               threshold * threshold * (1.0 + kGateMargin)};
+  // No threshold above 0 keeps every bin: a squared threshold of 0.
+  const double g2 = threshold > 0.0 ? threshold * threshold : 0.0;
+  const Gate g{threshold, g2 * (1.0 - kGateMargin), g2 * (1.0 + kGateMargin)};
   const int64_t frames = GateFrames(n);
   const int64_t span = GateSpan(n);
   // Overlapping runs: each frame must read what the frames before it added.
@@ -340,7 +430,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
     const int64_t start = k * static_cast<int64_t>(kGateHop);
     const double* in;
     if (overlap) {
-      for (std::size_t j = 0; j < kN; ++j) w.source[j] = source[start + j] / kFullScale;
+      to_units(source + start, kN, w.source);
       in = w.source;
     } else {
       if (start + static_cast<int64_t>(kN) > converted_to) {
@@ -350,8 +440,9 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
                        static_cast<std::size_t>(keep) * sizeof(double));
         converted_from = start;
         const int64_t to = std::min<int64_t>(start + static_cast<int64_t>(kRoll), span);
-        for (int64_t j = std::max<int64_t>(keep, 0); j < to - start; ++j)
-          w.source[j] = source[start + j] / kFullScale;
+        const int64_t from = std::max<int64_t>(keep, 0);
+        to_units(source + start + from, static_cast<std::size_t>(to - start - from),
+                 w.source + from);
         converted_to = to;
       }
       in = w.source + (start - converted_from);

@@ -49,6 +49,10 @@ struct GateProfile {
   int64_t fastest_frame_ns = INT64_MAX;
 };
 
+// Samples in full-scale units, each samples[i] / 32767 rounded as the
+// division rounds, by the fast gate's vector code.
+void ToFullScale(const int16_t* samples, std::size_t n, double* units);
+
 // The same gate, fast: results within rounding of the reference. With a
 // profile, each frame's steps are timed into it.
 bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,

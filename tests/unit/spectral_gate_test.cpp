@@ -1,6 +1,7 @@
 // The fast spectral gate against the reference written step for step, the
 // phase memories carried from call to call, and the refusal of a call whose
 // work memory is refused.
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,22 @@ TEST(SpectralGate, SourceAndDestinationMayBeOneTrac) {
   d.Add(a, b);
   EXPECT_EQ(d.more, 0u);
   EXPECT_LE(d.one + d.two, a.size() / 200);
+}
+
+// Every 16-bit value, on both paths, to the bit as the reference divides it;
+// three more values than a whole number of vector steps take the tail.
+TEST(SpectralGate, ConvertsEverySampleAsTheDivisionDoes) {
+  Samples all(65536 + 3);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int16_t>(i);
+  for (bool baseline : {false, true}) {
+    KeepToBaseline(baseline);
+    std::vector<double> units(all.size());
+    ToFullScale(all.data(), all.size(), units.data());
+    KeepToBaseline(false);
+    for (std::size_t i = 0; i < all.size(); ++i)
+      ASSERT_EQ(std::bit_cast<uint64_t>(units[i]), std::bit_cast<uint64_t>(all[i] / kFullScale))
+          << all[i] << (baseline ? " (SSE2)" : "");
+  }
 }
 
 TEST(SpectralGate, FramesAndSpan) {
