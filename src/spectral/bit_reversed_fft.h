@@ -39,6 +39,12 @@ struct FastFftTables {
   // The packing step's twiddles, for i = 0 to 1024.
   alignas(64) double forward_pack[2 * (kFastBins / 2 + 1)];
   alignas(64) double inverse_pack[2 * (kFastBins / 2 + 1)];
+  // The same twiddles for the AVX2 packing step, by quad k (0 to 511; 0 is
+  // unused): forward, the last stage's twiddles of the slot pairs of bins k
+  // and 1024 - k, then the packing twiddles of k and 1024 - k, one cache
+  // line; inverse, the packing twiddles only.
+  alignas(64) double forward_quad[8 * (kFastBins / 4)];
+  alignas(64) double inverse_quad[4 * (kFastBins / 4)];
   uint16_t slot_of_bin[kFastBins];
   uint16_t offset_of_bin[kFastBins];  // SlotOffset(slot_of_bin[k])
 };
