@@ -76,6 +76,15 @@ void BuildFastFftTables(FastFftTables& tables) {
     tables.slot_of_bin[k] = static_cast<uint16_t>(Reverse(k, kFastStages));
     tables.offset_of_bin[k] = static_cast<uint16_t>(SlotOffset(tables.slot_of_bin[k]));
   }
+  for (std::size_t half = 2; half < kFastBins; half *= 2) {
+    const double* const from = tables.inverse_stage + 2 * (half - 1);
+    double* const to = tables.inverse_spread + 4 * (half - 2);
+    for (std::size_t m = 0; m < half; m += 2)
+      for (std::size_t j = 0; j < 4; ++j) {
+        to[4 * m + j] = from[2 * m + 2 * (j / 2)];
+        to[4 * m + 4 + j] = from[2 * m + 2 * (j / 2) + 1];
+      }
+  }
   // Copies, entry for entry, of the twiddles the scalar quads take.
   const double* const last = tables.forward_stage + 2 * (kFastBins / 2 - 1);
   for (std::size_t k = 1; k < kFastBins / 4; ++k) {
@@ -135,11 +144,11 @@ struct Lanes {
   // One twiddle (re, im) for every lane: (wr...), and (-wi, wi, ...) for
   // SSE2, (wi...) for AVX2, whose add-subtract applies the sign.
   [[gnu::always_inline]] static void Broadcast(const double* tw, V& wr, V& wis) {
-    wr = V{} + tw[0];
+    wr = Signs<V>(tw[0], tw[0]);  // a broadcast, as 0.0 + tw[0] is not (-0.0)
     if constexpr (C == 1)
       wis = V{-tw[1], tw[1]};
     else
-      wis = V{} + tw[1];
+      wis = Signs<V>(tw[1], tw[1]);
   }
   // C consecutive twiddles, one per complex lane.
   [[gnu::always_inline]] static void Consecutive(const double* tw, V& wr, V& wis) {
@@ -238,8 +247,10 @@ template <bool kForward>
     L::Broadcast(stage + high, wr, wis);
     L::Butterfly(b2, b3, wr, wis);
   }
-  const v2d pr = v2d{} + pack[2 * k], pi = v2d{} + pack[2 * k + 1];
-  const v2d qr = v2d{} + pack[2 * (kMid - k)], qi = v2d{} + pack[2 * (kMid - k) + 1];
+  const v2d pr = Signs<v2d>(pack[2 * k], pack[2 * k]);
+  const v2d pi = Signs<v2d>(pack[2 * k + 1], pack[2 * k + 1]);
+  const v2d qr = Signs<v2d>(pack[2 * (kMid - k)], pack[2 * (kMid - k)]);
+  const v2d qi = Signs<v2d>(pack[2 * (kMid - k) + 1], pack[2 * (kMid - k) + 1]);
   PackPair<v2d, 1>(b0, b3, pr, pi, c2);
   PackPair<v2d, 1>(b2, b1, qr, qi, c2);
   if (!kForward) {
@@ -510,22 +521,34 @@ template <class V, int C>
   StageAndPack<V, C, true, 2>(x, tables);
 }
 
+// The twiddles m and m + 1 of the inverse stage of half the given size, one
+// per lane (C = 2), or twiddle m.
+template <class V, int C>
+[[gnu::always_inline]] inline void InverseTwiddles(const FastFftTables& tables, std::size_t half,
+                                                   std::size_t m, V& wr, V& wi) {
+  using L = Lanes<V, C>;
+  if constexpr (C == 1) {
+    L::Consecutive(tables.inverse_stage + 2 * (half - 1 + m), wr, wi);
+  } else {
+    const double* const spread = tables.inverse_spread + 4 * (half - 2 + m);
+    wr = L::Load(spread);
+    wi = L::Load(spread + 4);
+  }
+}
+
 template <class V, int C, std::size_t s>
 [[gnu::always_inline]] inline void InversePair(double* x, const FastFftTables& tables,
                                                std::size_t from, std::size_t to) {
-  using L = Lanes<V, C>;
   constexpr std::size_t half = std::size_t{1} << s;
   constexpr std::size_t run = half < kFastRun ? half : kFastRun;
-  const double* v1 = tables.inverse_stage + 2 * (half - 1);
-  const double* v2 = tables.inverse_stage + 2 * (2 * half - 1);
   for (std::size_t base = from; base < to; base += 4 * half) {
     if constexpr (4 * half <= kFastRun) {
       double* const p0 = x + SlotOffset(base);
       for (std::size_t m = 0; m < half; m += C) {
         V wr, wi, u0r, u0i, u1r, u1i;
-        L::Consecutive(v1 + 2 * m, wr, wi);
-        L::Consecutive(v2 + 2 * m, u0r, u0i);
-        L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
+        InverseTwiddles<V, C>(tables, half, m, wr, wi);
+        InverseTwiddles<V, C>(tables, 2 * half, m, u0r, u0i);
+        InverseTwiddles<V, C>(tables, 2 * half, m + half, u1r, u1i);
         Radix4<V, C, false>(p0 + 2 * m, p0 + 2 * (m + half), p0 + 2 * (m + 2 * half),
                             p0 + 2 * (m + 3 * half), wr, wi, u0r, u0i, u1r, u1i);
       }
@@ -538,9 +561,9 @@ template <class V, int C, std::size_t s>
         for (std::size_t i = 0; i < run; i += C) {
           const std::size_t m = m0 + i;
           V wr, wi, u0r, u0i, u1r, u1i;
-          L::Consecutive(v1 + 2 * m, wr, wi);
-          L::Consecutive(v2 + 2 * m, u0r, u0i);
-          L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
+          InverseTwiddles<V, C>(tables, half, m, wr, wi);
+          InverseTwiddles<V, C>(tables, 2 * half, m, u0r, u0i);
+          InverseTwiddles<V, C>(tables, 2 * half, m + half, u1r, u1i);
           Radix4<V, C, false>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, wr, wi, u0r, u0i, u1r,
                               u1i);
         }

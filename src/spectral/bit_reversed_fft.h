@@ -45,6 +45,10 @@ struct FastFftTables {
   // line; inverse, the packing twiddles only.
   alignas(64) double forward_quad[8 * (kFastBins / 4)];
   alignas(64) double inverse_quad[4 * (kFastBins / 4)];
+  // inverse_stage for the AVX2 passes, each two twiddles of stages 1 to 10
+  // as the vectors (re, re, re', re') and (im, im, im', im'): stage s from
+  // 4 (2^s - 2).
+  alignas(64) double inverse_spread[4 * (kFastBins - 2)];
   uint16_t slot_of_bin[kFastBins];
   uint16_t offset_of_bin[kFastBins];  // SlotOffset(slot_of_bin[k])
 };
