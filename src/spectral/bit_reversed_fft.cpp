@@ -90,14 +90,16 @@ void BuildFastFftTables(FastFftTables& tables) {
   for (std::size_t k = 1; k < kFastBins / 4; ++k) {
     const std::size_t low = tables.slot_of_bin[k], high = tables.slot_of_bin[kFastBins - k] - 1u;
     const std::size_t mid = kFastBins / 2 - k;
-    double* const f = tables.forward_quad + 8 * k;
-    double* const i = tables.inverse_quad + 4 * k;
-    std::memcpy(f, last + low, 2 * sizeof(double));
-    std::memcpy(f + 2, last + high, 2 * sizeof(double));
-    std::memcpy(f + 4, tables.forward_pack + 2 * k, 2 * sizeof(double));
-    std::memcpy(f + 6, tables.forward_pack + 2 * mid, 2 * sizeof(double));
-    std::memcpy(i, tables.inverse_pack + 2 * k, 2 * sizeof(double));
-    std::memcpy(i + 2, tables.inverse_pack + 2 * mid, 2 * sizeof(double));
+    const auto spread = [](const double* w0, const double* w1, double* to) {
+      for (std::size_t j = 0; j < 2; ++j) {
+        to[4 * j] = to[4 * j + 1] = w0[j];
+        to[4 * j + 2] = to[4 * j + 3] = w1[j];
+      }
+    };
+    double* const f = tables.forward_quad + 16 * k;
+    spread(last + low, last + high, f);
+    spread(tables.forward_pack + 2 * k, tables.forward_pack + 2 * mid, f + 8);
+    spread(tables.inverse_pack + 2 * k, tables.inverse_pack + 2 * mid, tables.inverse_quad + 8 * k);
   }
 }
 
@@ -203,12 +205,13 @@ template <class V, int C, int U = 1>
   using L = Lanes<V, C>;
   const V c = Signs<V>(-c2, c2);
   const V flip_im = Signs<V>(0.0, -0.0), flip_re = Signs<V>(-0.0, 0.0);
-  V h1[U], h2[U], h2_swapped[U];
-  for (int u = 0; u < U; ++u) h1[u] = 0.5 * (a[u] + FlipSigns(b[u], flip_im));
+  V b_flipped[U], h1[U], h2[U], h2_swapped[U];
+  for (int u = 0; u < U; ++u) b_flipped[u] = FlipSigns(b[u], flip_im);
+  for (int u = 0; u < U; ++u) h1[u] = 0.5 * (a[u] + b_flipped[u]);
   // h2 = c (swap(a) + swap(b) flip_im), taken as the swap of swap(c) (a +
   // b flip_re): the same products and sums, lane for lane, one shuffle
-  // rather than three.
-  for (int u = 0; u < U; ++u) h2_swapped[u] = L::Swap(c) * (a[u] + FlipSigns(b[u], flip_re));
+  // rather than three; a + b flip_re is a - b flip_im, to the bit.
+  for (int u = 0; u < U; ++u) h2_swapped[u] = L::Swap(c) * (a[u] - b_flipped[u]);
   for (int u = 0; u < U; ++u) h2[u] = L::Swap(h2_swapped[u]);
   for (int u = 0; u < U; ++u)
     a[u] = h1[u] + wr[u] * h2[u] + FlipSigns(wi[u], flip_re) * h2_swapped[u];
@@ -288,11 +291,15 @@ template <bool kForward, int U>
       crossed[u] = __builtin_shufflevector(a, b, 6, 7, 2, 3);
   }
   if constexpr (kForward) {
-    for (int u = 0; u < U; ++u) L::Consecutive(L::Load(t.forward_quad + 8 * k[u]), wr[u], wi[u]);
+    for (int u = 0; u < U; ++u) {
+      wr[u] = L::Load(t.forward_quad + 16 * k[u]);
+      wi[u] = L::Load(t.forward_quad + 16 * k[u] + 4);
+    }
     L::template Butterflies<U>(tops, bottoms, wr, wi);
     for (int u = 0; u < U; ++u) {
       crossed[u] = __builtin_shufflevector(bottoms[u], bottoms[u], 2, 3, 0, 1);
-      L::Consecutive(L::Load(t.forward_quad + 8 * k[u] + 4), wr[u], wi[u]);
+      wr[u] = L::Load(t.forward_quad + 16 * k[u] + 8);
+      wi[u] = L::Load(t.forward_quad + 16 * k[u] + 12);
     }
     PackPair<v4d, 2, U>(tops, crossed, wr, wi, -0.5);
     for (int u = 0; u < U; ++u) {
@@ -300,7 +307,10 @@ template <bool kForward, int U>
       L::Store(hi[u], __builtin_shufflevector(tops[u], crossed[u], 2, 3, 4, 5));
     }
   } else {
-    for (int u = 0; u < U; ++u) L::Consecutive(L::Load(t.inverse_quad + 4 * k[u]), wr[u], wi[u]);
+    for (int u = 0; u < U; ++u) {
+      wr[u] = L::Load(t.inverse_quad + 8 * k[u]);
+      wi[u] = L::Load(t.inverse_quad + 8 * k[u] + 4);
+    }
     PackPair<v4d, 2, U>(tops, crossed, wr, wi, 0.5);
     for (int u = 0; u < U; ++u) {
       bottoms[u] = __builtin_shufflevector(crossed[u], crossed[u], 2, 3, 0, 1);

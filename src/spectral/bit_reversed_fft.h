@@ -40,11 +40,11 @@ struct FastFftTables {
   alignas(64) double forward_pack[2 * (kFastBins / 2 + 1)];
   alignas(64) double inverse_pack[2 * (kFastBins / 2 + 1)];
   // The same twiddles for the AVX2 packing step, by quad k (0 to 511; 0 is
-  // unused): forward, the last stage's twiddles of the slot pairs of bins k
-  // and 1024 - k, then the packing twiddles of k and 1024 - k, one cache
-  // line; inverse, the packing twiddles only.
-  alignas(64) double forward_quad[8 * (kFastBins / 4)];
-  alignas(64) double inverse_quad[4 * (kFastBins / 4)];
+  // unused), as vectors (re, re, re', re') and (im, im, im', im'): forward,
+  // the last stage's twiddles of the slot pairs of bins k and 1024 - k, then
+  // the packing twiddles of k and 1024 - k; inverse, the packing twiddles.
+  alignas(64) double forward_quad[16 * (kFastBins / 4)];
+  alignas(64) double inverse_quad[8 * (kFastBins / 4)];
   // inverse_stage for the AVX2 passes, each two twiddles of stages 1 to 10
   // as the vectors (re, re, re', re') and (im, im, im', im'): stage s from
   // 4 (2^s - 2).
