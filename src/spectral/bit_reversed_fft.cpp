@@ -146,7 +146,8 @@ struct Lanes {
   // One twiddle (re, im) for every lane: (wr...), and (-wi, wi, ...) for
   // SSE2, (wi...) for AVX2, whose add-subtract applies the sign.
   [[gnu::always_inline]] static void Broadcast(const double* tw, V& wr, V& wis) {
-    wr = Signs<V>(tw[0], tw[0]);  // a broadcast, as 0.0 + tw[0] is not (-0.0)
+    // A broadcast: 0.0 + tw[0] would cost an addition and make -0.0 0.0.
+    wr = Signs<V>(tw[0], tw[0]);
     if constexpr (C == 1)
       wis = V{-tw[1], tw[1]};
     else
