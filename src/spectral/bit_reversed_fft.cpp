@@ -552,32 +552,36 @@ template <class V, int C, std::size_t s>
                                                std::size_t from, std::size_t to) {
   constexpr std::size_t half = std::size_t{1} << s;
   constexpr std::size_t run = half < kFastRun ? half : kFastRun;
+  if constexpr (4 * half <= kFastRun) {
+    // Blocks within a run: every block takes the same twiddles, loaded
+    // once for all of them.
+    for (std::size_t m = 0; m < half; m += C) {
+      V wr, wi, u0r, u0i, u1r, u1i;
+      InverseTwiddles<V, C>(tables, half, m, wr, wi);
+      InverseTwiddles<V, C>(tables, 2 * half, m, u0r, u0i);
+      InverseTwiddles<V, C>(tables, 2 * half, m + half, u1r, u1i);
+      for (std::size_t base = from; base < to; base += 4 * half) {
+        double* const p0 = x + SlotOffset(base);
+        Radix4<V, C, false>(p0 + 2 * m, p0 + 2 * (m + half), p0 + 2 * (m + 2 * half),
+                            p0 + 2 * (m + 3 * half), wr, wi, u0r, u0i, u1r, u1i);
+      }
+    }
+    return;
+  }
   for (std::size_t base = from; base < to; base += 4 * half) {
-    if constexpr (4 * half <= kFastRun) {
-      double* const p0 = x + SlotOffset(base);
-      for (std::size_t m = 0; m < half; m += C) {
+    for (std::size_t m0 = 0; m0 < half; m0 += run) {
+      const std::size_t q = base + m0;
+      double *const p0 = x + SlotOffset(q), *const p1 = x + SlotOffset(q + half),
+                    *const p2 = x + SlotOffset(q + 2 * half),
+                    *const p3 = x + SlotOffset(q + 3 * half);
+      for (std::size_t i = 0; i < run; i += C) {
+        const std::size_t m = m0 + i;
         V wr, wi, u0r, u0i, u1r, u1i;
         InverseTwiddles<V, C>(tables, half, m, wr, wi);
         InverseTwiddles<V, C>(tables, 2 * half, m, u0r, u0i);
         InverseTwiddles<V, C>(tables, 2 * half, m + half, u1r, u1i);
-        Radix4<V, C, false>(p0 + 2 * m, p0 + 2 * (m + half), p0 + 2 * (m + 2 * half),
-                            p0 + 2 * (m + 3 * half), wr, wi, u0r, u0i, u1r, u1i);
-      }
-    } else {
-      for (std::size_t m0 = 0; m0 < half; m0 += run) {
-        const std::size_t q = base + m0;
-        double *const p0 = x + SlotOffset(q), *const p1 = x + SlotOffset(q + half),
-                      *const p2 = x + SlotOffset(q + 2 * half),
-                      *const p3 = x + SlotOffset(q + 3 * half);
-        for (std::size_t i = 0; i < run; i += C) {
-          const std::size_t m = m0 + i;
-          V wr, wi, u0r, u0i, u1r, u1i;
-          InverseTwiddles<V, C>(tables, half, m, wr, wi);
-          InverseTwiddles<V, C>(tables, 2 * half, m, u0r, u0i);
-          InverseTwiddles<V, C>(tables, 2 * half, m + half, u1r, u1i);
-          Radix4<V, C, false>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, wr, wi, u0r, u0i, u1r,
-                              u1i);
-        }
+        Radix4<V, C, false>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, wr, wi, u0r, u0i, u1r,
+                            u1i);
       }
     }
   }
