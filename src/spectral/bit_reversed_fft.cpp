@@ -76,6 +76,31 @@ void BuildFastFftTables(FastFftTables& tables) {
     tables.slot_of_bin[k] = static_cast<uint16_t>(Reverse(k, kFastStages));
     tables.offset_of_bin[k] = static_cast<uint16_t>(SlotOffset(tables.slot_of_bin[k]));
   }
+  for (std::size_t half = 2; half < kFastBins; half *= 2) {
+    const double* const from = tables.inverse_stage + 2 * (half - 1);
+    double* const to = tables.inverse_spread + 4 * (half - 2);
+    for (std::size_t m = 0; m < half; m += 2)
+      for (std::size_t j = 0; j < 4; ++j) {
+        to[4 * m + j] = from[2 * m + 2 * (j / 2)];
+        to[4 * m + 4 + j] = from[2 * m + 2 * (j / 2) + 1];
+      }
+  }
+  // Copies, entry for entry, of the twiddles the scalar quads take.
+  const double* const last = tables.forward_stage + 2 * (kFastBins / 2 - 1);
+  for (std::size_t k = 1; k < kFastBins / 4; ++k) {
+    const std::size_t low = tables.slot_of_bin[k], high = tables.slot_of_bin[kFastBins - k] - 1u;
+    const std::size_t mid = kFastBins / 2 - k;
+    const auto spread = [](const double* w0, const double* w1, double* to) {
+      for (std::size_t j = 0; j < 2; ++j) {
+        to[4 * j] = to[4 * j + 1] = w0[j];
+        to[4 * j + 2] = to[4 * j + 3] = w1[j];
+      }
+    };
+    double* const f = tables.forward_quad + 16 * k;
+    spread(last + low, last + high, f);
+    spread(tables.forward_pack + 2 * k, tables.forward_pack + 2 * mid, f + 8);
+    spread(tables.inverse_pack + 2 * k, tables.inverse_pack + 2 * mid, tables.inverse_quad + 8 * k);
+  }
 }
 
 namespace {
@@ -121,11 +146,12 @@ struct Lanes {
   // One twiddle (re, im) for every lane: (wr...), and (-wi, wi, ...) for
   // SSE2, (wi...) for AVX2, whose add-subtract applies the sign.
   [[gnu::always_inline]] static void Broadcast(const double* tw, V& wr, V& wis) {
-    wr = V{} + tw[0];
+    // A broadcast: 0.0 + tw[0] would cost an addition and make -0.0 0.0.
+    wr = Signs<V>(tw[0], tw[0]);
     if constexpr (C == 1)
       wis = V{-tw[1], tw[1]};
     else
-      wis = V{} + tw[1];
+      wis = Signs<V>(tw[1], tw[1]);
   }
   // C consecutive twiddles, one per complex lane.
   [[gnu::always_inline]] static void Consecutive(const double* tw, V& wr, V& wis) {
@@ -142,13 +168,22 @@ struct Lanes {
   // x[i] + t and x[j] - t, t = x[j] times the twiddle, rounded as the plain
   // transform rounds each part (a - c equals a + (-c), and -1 times is exact).
   [[gnu::always_inline]] static void Butterfly(V& top, V& bottom, V wr, V wis) {
-    V t;
-    if constexpr (C == 1)
-      t = wr * bottom + wis * Swap(bottom);
-    else
-      t = AddSub(wr * bottom, wis * Swap(bottom));
-    bottom = top - t;
-    top = top + t;
+    Butterflies<1>(&top, &bottom, &wr, &wis);
+  }
+  // U independent butterflies, step by step.
+  template <int U>
+  [[gnu::always_inline]] static void Butterflies(V* top, V* bottom, const V* wr, const V* wis) {
+    V t[U];
+    for (int u = 0; u < U; ++u) {
+      if constexpr (C == 1)
+        t[u] = wr[u] * bottom[u] + wis[u] * Swap(bottom[u]);
+      else
+        t[u] = AddSub(wr[u] * bottom[u], wis[u] * Swap(bottom[u]));
+    }
+    for (int u = 0; u < U; ++u) {
+      bottom[u] = top[u] - t[u];
+      top[u] = top[u] + t[u];
+    }
   }
 };
 
@@ -163,39 +198,31 @@ template <class V>
   return (V)((M)v ^ (M)signs);
 }
 
-template <class V, int C>
-[[gnu::always_inline]] inline void PackPair(V& a, V& b, V wr, V wi, double c2) {
+// U independent steps (a[u], b[u]) with the twiddles (wr[u], wi[u]), each
+// line taken for all of them before the next, so that the processor finds
+// independent work where one step waits on its own results.
+template <class V, int C, int U = 1>
+[[gnu::always_inline]] inline void PackPair(V* a, V* b, const V* wr, const V* wi, double c2) {
   using L = Lanes<V, C>;
   const V c = Signs<V>(-c2, c2);
   const V flip_im = Signs<V>(0.0, -0.0), flip_re = Signs<V>(-0.0, 0.0);
-  const V h1 = 0.5 * (a + FlipSigns(b, flip_im));
+  V b_flipped[U], h1[U], h2[U], h2_swapped[U];
+  for (int u = 0; u < U; ++u) b_flipped[u] = FlipSigns(b[u], flip_im);
+  for (int u = 0; u < U; ++u) h1[u] = 0.5 * (a[u] + b_flipped[u]);
   // h2 = c (swap(a) + swap(b) flip_im), taken as the swap of swap(c) (a +
   // b flip_re): the same products and sums, lane for lane, one shuffle
-  // rather than three.
-  const V h2_swapped = L::Swap(c) * (a + FlipSigns(b, flip_re));
-  const V h2 = L::Swap(h2_swapped);
-  a = h1 + wr * h2 + FlipSigns(wi, flip_re) * h2_swapped;
-  b = FlipSigns(h1, flip_im) + FlipSigns(wr * h2, flip_re) + wi * h2_swapped;
-}
-
-// Two complex values, from p (lane 0) and q (lane 1), or one from p.
-template <class V, int C>
-[[gnu::always_inline]] inline V LoadPair(const double* p, const double* q) {
-  if constexpr (C == 1) {
-    return Lanes<v2d, 1>::Load(p);
-  } else {
-    return __builtin_shufflevector(Lanes<v2d, 1>::Load(p), Lanes<v2d, 1>::Load(q), 0, 1, 2, 3);
-  }
+  // rather than three; a + b flip_re is a - b flip_im, to the bit.
+  for (int u = 0; u < U; ++u) h2_swapped[u] = L::Swap(c) * (a[u] - b_flipped[u]);
+  for (int u = 0; u < U; ++u) h2[u] = L::Swap(h2_swapped[u]);
+  for (int u = 0; u < U; ++u)
+    a[u] = h1[u] + wr[u] * h2[u] + FlipSigns(wi[u], flip_re) * h2_swapped[u];
+  for (int u = 0; u < U; ++u)
+    b[u] = FlipSigns(h1[u], flip_im) + FlipSigns(wr[u] * h2[u], flip_re) + wi[u] * h2_swapped[u];
 }
 
 template <class V, int C>
-[[gnu::always_inline]] inline void StorePair(double* p, double* q, V v) {
-  if constexpr (C == 1) {
-    Lanes<v2d, 1>::Store(p, v);
-  } else {
-    Lanes<v2d, 1>::Store(p, __builtin_shufflevector(v, v, 0, 1));
-    Lanes<v2d, 1>::Store(q, __builtin_shufflevector(v, v, 2, 3));
-  }
+[[gnu::always_inline]] inline void PackPair(V& a, V& b, V wr, V wi, double c2) {
+  PackPair<V, C>(&a, &b, &wr, &wi, c2);
 }
 
 // The last forward stage pairs slots 2t and 2t + 1, which hold bins k and
@@ -205,67 +232,105 @@ template <class V, int C>
 // two slot pairs, one quad for each k from 1 to 511, with slots 0 to 3
 // (bins 0, 1024, 2048, 512 and 1536) apart. Forward: the stage, then the
 // packing; inverse: the packing, then the first stage (whose twiddle is 1).
-// The quads of C successive k (one or two) go together, one in each lane.
-template <class V, int C, bool kForward>
-[[gnu::always_inline]] inline void Quads(double* x, const FastFftTables& t, std::size_t k) {
-  using L = Lanes<V, C>;
+template <bool kForward>
+[[gnu::always_inline]] inline void Quad(double* x, const FastFftTables& t, std::size_t k) {
+  using L = Lanes<v2d, 1>;
   const double* const stage =
       kForward ? t.forward_stage + 2 * (kFastBins / 2 - 1) : t.inverse_stage;
   const double* const pack = kForward ? t.forward_pack : t.inverse_pack;
   const double c2 = kForward ? -0.5 : 0.5;
   constexpr std::size_t kMid = kFastBins / 2;
-  const std::size_t k1 = k + C - 1;
-  const std::size_t low0 = t.slot_of_bin[k], high0 = t.slot_of_bin[kFastBins - k] - 1u;
-  const std::size_t low1 = t.slot_of_bin[k1], high1 = t.slot_of_bin[kFastBins - k1] - 1u;
+  const std::size_t low = t.slot_of_bin[k], high = t.slot_of_bin[kFastBins - k] - 1u;
   // low is even: both slots in one run.
-  double *const lo0 = x + SlotOffset(low0), *const hi0 = x + SlotOffset(high0);
-  double *const lo1 = x + SlotOffset(low1), *const hi1 = x + SlotOffset(high1);
-  V b0 = LoadPair<V, C>(lo0, lo1), b1 = LoadPair<V, C>(lo0 + 2, lo1 + 2);
-  V b2 = LoadPair<V, C>(hi0, hi1), b3 = LoadPair<V, C>(hi0 + 2, hi1 + 2);
-  V wr, wis;
+  double *const lo = x + SlotOffset(low), *const hi = x + SlotOffset(high);
+  v2d b0 = L::Load(lo), b1 = L::Load(lo + 2), b2 = L::Load(hi), b3 = L::Load(hi + 2);
+  v2d wr, wis;
   if (kForward) {
-    if constexpr (C == 1) {
-      L::Broadcast(stage + low0, wr, wis);
-      L::Butterfly(b0, b1, wr, wis);
-      L::Broadcast(stage + high0, wr, wis);
-      L::Butterfly(b2, b3, wr, wis);
-    } else {
-      L::Consecutive(LoadPair<V, C>(stage + low0, stage + low1), wr, wis);
-      L::Butterfly(b0, b1, wr, wis);
-      L::Consecutive(LoadPair<V, C>(stage + high0, stage + high1), wr, wis);
-      L::Butterfly(b2, b3, wr, wis);
-    }
+    L::Broadcast(stage + low, wr, wis);
+    L::Butterfly(b0, b1, wr, wis);
+    L::Broadcast(stage + high, wr, wis);
+    L::Butterfly(b2, b3, wr, wis);
   }
-  V pr, pi, qr, qi;
-  if constexpr (C == 1) {
-    pr = V{} + pack[2 * k];
-    pi = V{} + pack[2 * k + 1];
-    qr = V{} + pack[2 * (kMid - k)];
-    qi = V{} + pack[2 * (kMid - k) + 1];
-  } else {
-    // q's two twiddles loaded in reverse order, so that no shuffle crosses
-    // the 128-bit lanes.
-    const V p = L::Load(pack + 2 * k);
-    const V q = LoadPair<V, C>(pack + 2 * (kMid - k), pack + 2 * (kMid - k - 1));
-    pr = __builtin_shufflevector(p, p, 0, 0, 2, 2);
-    pi = __builtin_shufflevector(p, p, 1, 1, 3, 3);
-    qr = __builtin_shufflevector(q, q, 0, 0, 2, 2);
-    qi = __builtin_shufflevector(q, q, 1, 1, 3, 3);
-  }
-  PackPair<V, C>(b0, b3, pr, pi, c2);
-  PackPair<V, C>(b2, b1, qr, qi, c2);
+  const v2d pr = Signs<v2d>(pack[2 * k], pack[2 * k]);
+  const v2d pi = Signs<v2d>(pack[2 * k + 1], pack[2 * k + 1]);
+  const v2d qr = Signs<v2d>(pack[2 * (kMid - k)], pack[2 * (kMid - k)]);
+  const v2d qi = Signs<v2d>(pack[2 * (kMid - k) + 1], pack[2 * (kMid - k) + 1]);
+  PackPair<v2d, 1>(b0, b3, pr, pi, c2);
+  PackPair<v2d, 1>(b2, b1, qr, qi, c2);
   if (!kForward) {
     L::Broadcast(stage, wr, wis);
     L::Butterfly(b0, b1, wr, wis);
     L::Butterfly(b2, b3, wr, wis);
   }
-  StorePair<V, C>(lo0, lo1, b0);
-  StorePair<V, C>(lo0 + 2, lo1 + 2, b1);
-  StorePair<V, C>(hi0, hi1, b2);
-  StorePair<V, C>(hi0 + 2, hi1 + 2, b3);
+  L::Store(lo, b0);
+  L::Store(lo + 2, b1);
+  L::Store(hi, b2);
+  L::Store(hi + 2, b3);
 }
 
-template <class V, int C, bool kForward>
+// The quads of k[0] to k[U - 1] with AVX2, one quad per vector set: lo
+// holds the slot pair of bins k and k + 1024, hi that of bins 1024 - k and
+// 2048 - k, each one 256-bit access. The stage pairs lo's halves and hi's
+// halves, the packing k with 2048 - k and 1024 - k with 1024 + k:
+// (lo.0, hi.0) against (lo.1, hi.1), then against (hi.1, lo.1).
+template <bool kForward, int U>
+[[gnu::always_inline]] inline void QuadsAvx2(double* x, const FastFftTables& t,
+                                             const std::size_t (&k)[U]) {
+  using L = Lanes<v4d, 2>;
+  double *lo[U], *hi[U];
+  v4d tops[U], bottoms[U], crossed[U], wr[U], wi[U];
+  for (int u = 0; u < U; ++u) {
+    lo[u] = x + t.offset_of_bin[k[u]];
+    hi[u] = x + t.offset_of_bin[kFastBins - k[u]] - 2;  // the even slot before
+  }
+  for (int u = 0; u < U; ++u) {
+    const v4d a = L::Load(lo[u]), b = L::Load(hi[u]);
+    tops[u] = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+    if constexpr (kForward)
+      bottoms[u] = __builtin_shufflevector(a, b, 2, 3, 6, 7);
+    else
+      crossed[u] = __builtin_shufflevector(a, b, 6, 7, 2, 3);
+  }
+  if constexpr (kForward) {
+    for (int u = 0; u < U; ++u) {
+      wr[u] = L::Load(t.forward_quad + 16 * k[u]);
+      wi[u] = L::Load(t.forward_quad + 16 * k[u] + 4);
+    }
+    L::template Butterflies<U>(tops, bottoms, wr, wi);
+    for (int u = 0; u < U; ++u) {
+      crossed[u] = __builtin_shufflevector(bottoms[u], bottoms[u], 2, 3, 0, 1);
+      wr[u] = L::Load(t.forward_quad + 16 * k[u] + 8);
+      wi[u] = L::Load(t.forward_quad + 16 * k[u] + 12);
+    }
+    PackPair<v4d, 2, U>(tops, crossed, wr, wi, -0.5);
+    for (int u = 0; u < U; ++u) {
+      L::Store(lo[u], __builtin_shufflevector(tops[u], crossed[u], 0, 1, 6, 7));
+      L::Store(hi[u], __builtin_shufflevector(tops[u], crossed[u], 2, 3, 4, 5));
+    }
+  } else {
+    for (int u = 0; u < U; ++u) {
+      wr[u] = L::Load(t.inverse_quad + 8 * k[u]);
+      wi[u] = L::Load(t.inverse_quad + 8 * k[u] + 4);
+    }
+    PackPair<v4d, 2, U>(tops, crossed, wr, wi, 0.5);
+    for (int u = 0; u < U; ++u) {
+      bottoms[u] = __builtin_shufflevector(crossed[u], crossed[u], 2, 3, 0, 1);
+      L::Broadcast(t.inverse_stage, wr[u], wi[u]);
+    }
+    L::template Butterflies<U>(tops, bottoms, wr, wi);
+    for (int u = 0; u < U; ++u) {
+      L::Store(lo[u], __builtin_shufflevector(tops[u], bottoms[u], 0, 1, 4, 5));
+      L::Store(hi[u], __builtin_shufflevector(tops[u], bottoms[u], 2, 3, 6, 7));
+    }
+  }
+}
+
+// The quads fall into three groups, each within a part of the array: k a
+// multiple of 4 (and slots 0 to 3) within the first quarter of the slots, k
+// = 2 mod 4 within the second, odd k within the second half. So a group
+// can follow (forward) or precede (inverse) the passes over its quarters
+// while these are still in the L1 cache.
+template <class V, int C, bool kForward, std::size_t kGroup>
 [[gnu::always_inline]] inline void StageAndPack(double* x, const FastFftTables& t) {
   using L = Lanes<v2d, 1>;
   const double* const stage =
@@ -273,19 +338,24 @@ template <class V, int C, bool kForward>
   const double* const pack = kForward ? t.forward_pack : t.inverse_pack;
   const double c2 = kForward ? -0.5 : 0.5;
   constexpr std::size_t kMid = kFastBins / 2, kQuarter = kFastBins / 4;
+  constexpr std::size_t kEighth = kQuarter / 2;
+  constexpr std::size_t step = kGroup == 2 ? 2 : 4, first = kGroup == 0 ? 4 : kGroup == 1 ? 2 : 1;
   // The quads of k and of 512 - k share their cache lines (slots 4j to
   // 4j + 3): taken one after the other, each line comes in from L2 once.
-  constexpr std::size_t kEighth = kQuarter / 2;
-  std::size_t k = 1;
-  for (; k + C <= kEighth; k += C) {
-    Quads<V, C, kForward>(x, t, k);
-    Quads<V, C, kForward>(x, t, kQuarter - k - (C - 1));
+  std::size_t k = first;
+  if constexpr (C == 2) {
+    for (; k + step < kEighth; k += 2 * step)
+      QuadsAvx2<kForward, 4>(x, t, {k, kQuarter - k, k + step, kQuarter - k - step});
+    for (; k < kEighth; k += step) QuadsAvx2<kForward, 2>(x, t, {k, kQuarter - k});
+    if (kGroup == 0) QuadsAvx2<kForward, 1>(x, t, {kEighth});
+  } else {
+    for (; k < kEighth; k += step) {
+      Quad<kForward>(x, t, k);
+      Quad<kForward>(x, t, kQuarter - k);
+    }
+    if (kGroup == 0) Quad<kForward>(x, t, kEighth);
   }
-  for (; k < kEighth; ++k) {
-    Quads<v2d, 1, kForward>(x, t, k);
-    Quads<v2d, 1, kForward>(x, t, kQuarter - k);
-  }
-  Quads<v2d, 1, kForward>(x, t, kEighth);
+  if (kGroup != 0) return;
   // Slots 0 to 3: x[0] to x[7], one run.
   v2d wr, wis;
   if (kForward) {
@@ -435,89 +505,112 @@ template <class V, int C, std::size_t s>
   }
 }
 
-// Stages 0 to 9 (stage 10 goes with the packing), in pairs: 0 and 1 over
-// the whole array, then 2 to 9 in each quarter.
 template <class V, int C>
-__attribute__((always_inline)) inline void ForwardT(double* x, const FastFftTables& tables,
-                                                    const double* in, const double* window) {
+[[gnu::always_inline]] inline void ForwardQuarter(double* x, const FastFftTables& tables,
+                                                  std::size_t from) {
+  ForwardPair<V, C, 2>(x, tables, from, from + kQuarter);
+  ForwardPair<V, C, 4>(x, tables, from, from + kQuarter);
+  ForwardPair<V, C, 6>(x, tables, from, from + kQuarter);
+  ForwardPair<V, C, 8>(x, tables, from, from + kQuarter);
+}
+
+// Stages 0 to 10 and the packing: 0 and 1 over the whole array, then 2 to 9
+// in each quarter, with the last stage and the packing after the quarters
+// of each group of quads.
+template <class V, int C>
+[[gnu::always_inline]] inline void ForwardAll(double* x, const FastFftTables& tables,
+                                              const double* in = nullptr,
+                                              const double* window = nullptr) {
   static_assert(kFastStages == 11 && (kFastBins >> 10) >= C);
   ForwardFirstPair<V, C>(x, tables, in, window);
-  for (std::size_t from = 0; from < kFastBins; from += kQuarter) {
-    ForwardPair<V, C, 2>(x, tables, from, from + kQuarter);
-    ForwardPair<V, C, 4>(x, tables, from, from + kQuarter);
-    ForwardPair<V, C, 6>(x, tables, from, from + kQuarter);
-    ForwardPair<V, C, 8>(x, tables, from, from + kQuarter);
+  ForwardQuarter<V, C>(x, tables, 0);
+  StageAndPack<V, C, true, 0>(x, tables);
+  ForwardQuarter<V, C>(x, tables, kQuarter);
+  StageAndPack<V, C, true, 1>(x, tables);
+  ForwardQuarter<V, C>(x, tables, 2 * kQuarter);
+  ForwardQuarter<V, C>(x, tables, 3 * kQuarter);
+  StageAndPack<V, C, true, 2>(x, tables);
+}
+
+// The twiddles m and m + 1 of the inverse stage of half the given size, one
+// per lane (C = 2), or twiddle m.
+template <class V, int C>
+[[gnu::always_inline]] inline void InverseTwiddles(const FastFftTables& tables, std::size_t half,
+                                                   std::size_t m, V& wr, V& wi) {
+  using L = Lanes<V, C>;
+  if constexpr (C == 1) {
+    L::Consecutive(tables.inverse_stage + 2 * (half - 1 + m), wr, wi);
+  } else {
+    const double* const spread = tables.inverse_spread + 4 * (half - 2 + m);
+    wr = L::Load(spread);
+    wi = L::Load(spread + 4);
   }
 }
 
 template <class V, int C, std::size_t s>
 [[gnu::always_inline]] inline void InversePair(double* x, const FastFftTables& tables,
                                                std::size_t from, std::size_t to) {
-  using L = Lanes<V, C>;
   constexpr std::size_t half = std::size_t{1} << s;
   constexpr std::size_t run = half < kFastRun ? half : kFastRun;
-  const double* v1 = tables.inverse_stage + 2 * (half - 1);
-  const double* v2 = tables.inverse_stage + 2 * (2 * half - 1);
-  for (std::size_t base = from; base < to; base += 4 * half) {
-    if constexpr (4 * half <= kFastRun) {
-      double* const p0 = x + SlotOffset(base);
-      for (std::size_t m = 0; m < half; m += C) {
-        V wr, wi, u0r, u0i, u1r, u1i;
-        L::Consecutive(v1 + 2 * m, wr, wi);
-        L::Consecutive(v2 + 2 * m, u0r, u0i);
-        L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
+  if constexpr (4 * half <= kFastRun) {
+    // Blocks within a run: every block takes the same twiddles, loaded
+    // once for all of them.
+    for (std::size_t m = 0; m < half; m += C) {
+      V wr, wi, u0r, u0i, u1r, u1i;
+      InverseTwiddles<V, C>(tables, half, m, wr, wi);
+      InverseTwiddles<V, C>(tables, 2 * half, m, u0r, u0i);
+      InverseTwiddles<V, C>(tables, 2 * half, m + half, u1r, u1i);
+      for (std::size_t base = from; base < to; base += 4 * half) {
+        double* const p0 = x + SlotOffset(base);
         Radix4<V, C, false>(p0 + 2 * m, p0 + 2 * (m + half), p0 + 2 * (m + 2 * half),
                             p0 + 2 * (m + 3 * half), wr, wi, u0r, u0i, u1r, u1i);
       }
-    } else {
-      for (std::size_t m0 = 0; m0 < half; m0 += run) {
-        const std::size_t q = base + m0;
-        double *const p0 = x + SlotOffset(q), *const p1 = x + SlotOffset(q + half),
-                      *const p2 = x + SlotOffset(q + 2 * half),
-                      *const p3 = x + SlotOffset(q + 3 * half);
-        for (std::size_t i = 0; i < run; i += C) {
-          const std::size_t m = m0 + i;
-          V wr, wi, u0r, u0i, u1r, u1i;
-          L::Consecutive(v1 + 2 * m, wr, wi);
-          L::Consecutive(v2 + 2 * m, u0r, u0i);
-          L::Consecutive(v2 + 2 * (m + half), u1r, u1i);
-          Radix4<V, C, false>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, wr, wi, u0r, u0i, u1r,
-                              u1i);
-        }
+    }
+    return;
+  }
+  for (std::size_t base = from; base < to; base += 4 * half) {
+    for (std::size_t m0 = 0; m0 < half; m0 += run) {
+      const std::size_t q = base + m0;
+      double *const p0 = x + SlotOffset(q), *const p1 = x + SlotOffset(q + half),
+                    *const p2 = x + SlotOffset(q + 2 * half),
+                    *const p3 = x + SlotOffset(q + 3 * half);
+      for (std::size_t i = 0; i < run; i += C) {
+        const std::size_t m = m0 + i;
+        V wr, wi, u0r, u0i, u1r, u1i;
+        InverseTwiddles<V, C>(tables, half, m, wr, wi);
+        InverseTwiddles<V, C>(tables, 2 * half, m, u0r, u0i);
+        InverseTwiddles<V, C>(tables, 2 * half, m + half, u1r, u1i);
+        Radix4<V, C, false>(p0 + 2 * i, p1 + 2 * i, p2 + 2 * i, p3 + 2 * i, wr, wi, u0r, u0i, u1r,
+                            u1i);
       }
     }
   }
 }
 
-// Stages 1 to 10 (stage 0 goes with the packing), in pairs: 1 to 8 in each
-// quarter, then 9 and 10 over the whole array.
 template <class V, int C>
-__attribute__((always_inline)) inline void InverseT(double* x, const FastFftTables& tables) {
+[[gnu::always_inline]] inline void InverseQuarter(double* x, const FastFftTables& tables,
+                                                  std::size_t from) {
+  InversePair<V, C, 1>(x, tables, from, from + kQuarter);
+  InversePair<V, C, 3>(x, tables, from, from + kQuarter);
+  InversePair<V, C, 5>(x, tables, from, from + kQuarter);
+  InversePair<V, C, 7>(x, tables, from, from + kQuarter);
+}
+
+// The packing and stages 0 to 10, the reverse of the forward order: the
+// packing and stage 0 of each group of quads, then stages 1 to 8 in pairs
+// in each of its quarters; last 9 and 10 over the whole array. After the
+// packing step the array is as ComplexFft has it after its reordering pass.
+template <class V, int C>
+[[gnu::always_inline]] inline void InverseAll(double* x, const FastFftTables& tables) {
   static_assert(kFastStages == 11 && 2 >= C);
-  for (std::size_t from = 0; from < kFastBins; from += kQuarter) {
-    InversePair<V, C, 1>(x, tables, from, from + kQuarter);
-    InversePair<V, C, 3>(x, tables, from, from + kQuarter);
-    InversePair<V, C, 5>(x, tables, from, from + kQuarter);
-    InversePair<V, C, 7>(x, tables, from, from + kQuarter);
-  }
+  StageAndPack<V, C, false, 0>(x, tables);
+  InverseQuarter<V, C>(x, tables, 0);
+  StageAndPack<V, C, false, 1>(x, tables);
+  InverseQuarter<V, C>(x, tables, kQuarter);
+  StageAndPack<V, C, false, 2>(x, tables);
+  InverseQuarter<V, C>(x, tables, 2 * kQuarter);
+  InverseQuarter<V, C>(x, tables, 3 * kQuarter);
   InversePair<V, C, kFastStages - 2>(x, tables, 0, kFastBins);
-}
-
-// Whole directions: the forward stages then the packing, or the reverse.
-template <class V, int C>
-[[gnu::always_inline]] inline void ForwardAll(double* x, const FastFftTables& t,
-                                              const double* in = nullptr,
-                                              const double* window = nullptr) {
-  ForwardT<V, C>(x, t, in, window);
-  StageAndPack<V, C, true>(x, t);
-}
-
-template <class V, int C>
-[[gnu::always_inline]] inline void InverseAll(double* x, const FastFftTables& t) {
-  // After the packing step the array is as ComplexFft has it after its
-  // reordering pass.
-  StageAndPack<V, C, false>(x, t);
-  InverseT<V, C>(x, t);
 }
 
 void ForwardSse2(double* x, const FastFftTables& t) { ForwardAll<v2d, 1>(x, t); }

@@ -39,6 +39,16 @@ struct FastFftTables {
   // The packing step's twiddles, for i = 0 to 1024.
   alignas(64) double forward_pack[2 * (kFastBins / 2 + 1)];
   alignas(64) double inverse_pack[2 * (kFastBins / 2 + 1)];
+  // The same twiddles for the AVX2 packing step, by quad k (0 to 511; 0 is
+  // unused), as vectors (re, re, re', re') and (im, im, im', im'): forward,
+  // the last stage's twiddles of the slot pairs of bins k and 1024 - k, then
+  // the packing twiddles of k and 1024 - k; inverse, the packing twiddles.
+  alignas(64) double forward_quad[16 * (kFastBins / 4)];
+  alignas(64) double inverse_quad[8 * (kFastBins / 4)];
+  // inverse_stage for the AVX2 passes, each two twiddles of stages 1 to 10
+  // as the vectors (re, re, re', re') and (im, im, im', im'): stage s from
+  // 4 (2^s - 2).
+  alignas(64) double inverse_spread[4 * (kFastBins - 2)];
   uint16_t slot_of_bin[kFastBins];
   uint16_t offset_of_bin[kFastBins];  // SlotOffset(slot_of_bin[k])
 };

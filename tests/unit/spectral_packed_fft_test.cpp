@@ -25,6 +25,15 @@ std::vector<double> Noise(std::size_t n, unsigned seed) {
   return x;
 }
 
+// Zeros of both signs: every sum and product is a zero then, whose sign the
+// fast transform must get right too.
+std::vector<double> SignedZeros(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<double> x(n);
+  for (double& v : x) v = (rng() & 1u) ? -0.0 : 0.0;
+  return x;
+}
+
 // Every position but those listed is within tolerance of 0. The short
 // constants (2 pi as 6.2831853) leave errors of a few 1e-9.
 void ExpectOnly(const std::vector<double>& x,
@@ -99,9 +108,16 @@ TEST(ReorderBitReversed, SwapsPairsToTheirReversedIndex) {
 TEST(BitReversedFft, EqualsThePackedTransformBitForBit) {
   const auto tables = std::make_unique<FastFftTables>();
   BuildFastFftTables(*tables);
-  for (unsigned seed : {1u, 2u, 3u}) {
-    KeepToBaseline(seed == 3);  // the SSE2 code as well as the AVX2 code
-    const std::vector<double> input = Noise(2 * kN, seed);
+  // Noise, then signed zeros, each on the AVX2 code and the SSE2 code.
+  const struct {
+    unsigned seed;
+    bool zeros, baseline;
+  } cases[] = {
+      {1, false, false}, {2, false, false}, {3, false, true}, {4, true, false}, {5, true, true}};
+  for (const auto& c : cases) {
+    KeepToBaseline(c.baseline);
+    const unsigned seed = c.seed;
+    const std::vector<double> input = c.zeros ? SignedZeros(2 * kN, seed) : Noise(2 * kN, seed);
     std::vector<double> plain = input;
     PackedRealFft(plain.data(), kN, true);
     std::vector<double> fast(kFastLength);
@@ -128,8 +144,10 @@ TEST(BitReversedFft, EqualsThePackedTransformBitForBit) {
     std::vector<double> back = plain;
     PackedRealFft(back.data(), kN, false);
     InverseBitReversed(fast.data(), *tables);
-    for (std::size_t m = 0; m < 2 * kN; ++m)
-      ASSERT_EQ(fast[SlotOffset(m / 2) + m % 2] * 2.0, back[m]) << m;
+    for (std::size_t m = 0; m < 2 * kN; ++m) {
+      const double v = fast[SlotOffset(m / 2) + m % 2] * 2.0;  // exact, sign and all
+      ASSERT_EQ(std::memcmp(&v, &back[m], sizeof v), 0) << m;
+    }
   }
   KeepToBaseline(false);
 }
