@@ -27,7 +27,8 @@ struct PoolAnswer {
 PoolAnswer FetchVariable(const char* name, std::size_t name_length, char* value,
                          std::size_t capacity);
 
-// Assigns the text to the variable of exactly this name.
+// Assigns the text to the variable of exactly this name. A new variable is
+// a set like any other: rc and flags are 0 for it.
 PoolAnswer SetVariable(const char* name, std::size_t name_length, const char* value,
                        std::size_t value_length);
 

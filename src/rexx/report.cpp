@@ -1,7 +1,6 @@
 #include "rexx/report.h"
 
 #include <cstdio>
-#include <iterator>
 
 #include "rexx/call.h"
 #include "rexx/function_table.h"

@@ -107,12 +107,11 @@ unsigned WriteStemElement(StemCursor* cursor, double value, double position,
     const std::size_t name_length = NameStemElement(cursor);
     answer = host::SetVariable(cursor->name, name_length, text, text_length);
   }
-  // A new variable is a set like any other. Any other answer (an invalid
-  // name, or the interpreter out of memory) left the element unset.
-  const unsigned failure = answer.rc & ~host::kPoolNewVariable;
-  if (failure == 0) return 0;
+  // Any other answer than 0 (an invalid name, or the interpreter out of
+  // memory) left the element unset.
+  if (answer.rc == 0) return 0;
   ReportError(function_number, ErrorCode::kVariablePool);
-  const unsigned flags = answer.flags != 0 ? answer.flags : failure;
+  const unsigned flags = answer.flags != 0 ? answer.flags : answer.rc;
   std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(flags));
   return flags;
 }

@@ -20,10 +20,10 @@ std::size_t RoundUp(std::size_t bytes, std::size_t grain) {
 }
 
 // A private anonymous mapping is zero-filled by the kernel. It is made one
-// huge page longer than needed and trimmed, so that its start is aligned and
-// every whole 2 MiB of it can be backed by one huge page.
-int16_t* MapAligned(std::size_t bytes) {
-  const std::size_t length = RoundUp(bytes, kHugePage);
+// huge page longer than length, a whole number of huge pages, and trimmed,
+// so that its start is aligned and every 2 MiB of it can be backed by one
+// huge page.
+int16_t* MapAligned(std::size_t length) {
   void* raw =
       mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
@@ -31,7 +31,7 @@ int16_t* MapAligned(std::size_t bytes) {
   const auto address = reinterpret_cast<std::uintptr_t>(raw);
   const std::size_t head = RoundUp(address, kHugePage) - address;
   if (head > 0) munmap(bytes_at, head);
-  if (kHugePage - head > 0) munmap(bytes_at + head + length, kHugePage - head);
+  munmap(bytes_at + head + length, kHugePage - head);  // head is below a huge page
   char* start = bytes_at + head;
   // Advice only: without transparent huge pages the block still works.
   madvise(start, length, MADV_HUGEPAGE);
@@ -56,7 +56,7 @@ Block* ObtainBlock(uint32_t samples) {
   if (bytes >= kMapFrom) {
     const std::size_t mapped = RoundUp(bytes, kHugePage);
     if (CountIn(mapped)) {
-      block->data = MapAligned(bytes);
+      block->data = MapAligned(mapped);
       if (block->data != nullptr) {
         block->mapped = mapped;
       } else {

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <limits>
-#include <new>
 #include <type_traits>
 
 namespace ondul {
@@ -80,31 +79,6 @@ class WorkArray {
  private:
   std::size_t bytes_ = 0;
   T* data_ = nullptr;
-};
-
-// The allocator of containers that keep the library's bookkeeping. A
-// refusal throws std::bad_alloc (as containers require) from the library's
-// own code, which the container's caller catches and answers; the memory
-// itself is never asked for in a throwing form.
-template <class T>
-struct BookkeepingAllocator {
-  using value_type = T;
-  BookkeepingAllocator() = default;
-  template <class U>
-  BookkeepingAllocator(const BookkeepingAllocator<U>&) noexcept {}
-
-  T* allocate(std::size_t n) {
-    void* p = n <= std::numeric_limits<std::size_t>::max() / sizeof(T) ? TryAllocate(n * sizeof(T))
-                                                                       : nullptr;
-    if (p == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, std::size_t n) noexcept { Deallocate(p, n * sizeof(T)); }
-
-  template <class U>
-  bool operator==(const BookkeepingAllocator<U>&) const noexcept {
-    return true;
-  }
 };
 
 }  // namespace ondul

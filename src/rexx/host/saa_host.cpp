@@ -175,6 +175,7 @@ PoolAnswer SetVariable(const char* name, std::size_t name_length, const char* va
   answer.rc = RexxVariablePool(&request);
   answer.flags = request.shvret;
   // A new variable is a successful set.
+  answer.rc &= ~static_cast<unsigned>(RXSHV_NEWV);
   answer.flags &= ~static_cast<unsigned>(RXSHV_NEWV);
   return answer;
 }
