@@ -16,6 +16,7 @@
 #include "fx/level.h"
 #include "fx/product.h"
 #include "fx/reverb.h"
+#include "trac/avx2.h"
 
 namespace {
 
@@ -138,9 +139,8 @@ inline __attribute__((always_inline)) void MultiplyAddsBody(std::span<int16_t> x
 
 void MultiplyAdds(std::span<int16_t> x, const std::vector<Tap>& taps) { MultiplyAddsBody(x, taps); }
 
-#if defined(__x86_64__)
-__attribute__((target("avx2,fma"))) void MultiplyAddsAvx2(std::span<int16_t> x,
-                                                          const std::vector<Tap>& taps) {
+#if defined(ONDUL_HAS_AVX2)
+ONDUL_AVX2_FMA void MultiplyAddsAvx2(std::span<int16_t> x, const std::vector<Tap>& taps) {
   MultiplyAddsBody(x, taps);
 }
 #endif
@@ -148,8 +148,8 @@ __attribute__((target("avx2,fma"))) void MultiplyAddsAvx2(std::span<int16_t> x,
 void BM_MultiplyAdds256(benchmark::State& s) {
   const std::vector<Tap> taps = ReverbTaps();
   auto pass = &MultiplyAdds;
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) pass = &MultiplyAddsAvx2;
+#if defined(ONDUL_HAS_AVX2)
+  if (ondul::HasAvx2()) pass = &MultiplyAddsAvx2;
 #endif
   InPlace(s, [&](std::span<int16_t> x) { pass(x, taps); });
 }
@@ -186,14 +186,14 @@ inline __attribute__((always_inline)) double PeakBody(double seed) {
   return sum;
 }
 double Peak(double seed) { return PeakBody(seed); }
-#if defined(__x86_64__)
-__attribute__((target("avx2,fma"))) double PeakAvx2(double seed) { return PeakBody(seed); }
+#if defined(ONDUL_HAS_AVX2)
+ONDUL_AVX2_FMA double PeakAvx2(double seed) { return PeakBody(seed); }
 #endif
 
 void BM_FmaPeak(benchmark::State& state) {
   auto peak = &Peak;
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) peak = &PeakAvx2;
+#if defined(ONDUL_HAS_AVX2)
+  if (ondul::HasAvx2()) peak = &PeakAvx2;
 #endif
   for (auto _ : state) benchmark::DoNotOptimize(peak(1e-12));
   state.SetItemsProcessed(state.iterations() * kPeakRounds * 12 * 4);

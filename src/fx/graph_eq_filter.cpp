@@ -83,13 +83,9 @@ void FftFir::Release() {
     if (inverse_ != nullptr) fftw_destroy_plan(Plan(inverse_));
   }
   forward_ = inverse_ = nullptr;
-  for (Part& part : parts_) {
-    Deallocate(part.memory, part.memory_bytes);
-    part = Part{};
-  }
-  Deallocate(taps_memory_, taps_memory_bytes_);
-  taps_memory_ = taps_spectrum_ = nullptr;
-  taps_memory_bytes_ = 0;
+  for (Part& part : parts_) part = Part{};
+  taps_memory_.reset();
+  taps_spectrum_ = nullptr;
   threads_ = 0;
 }
 
@@ -101,20 +97,18 @@ bool FftFir::Prepare(std::span<const double> h, unsigned threads) {
   block_ = size_ - length + 1;
   const std::size_t bins = size_ / 2 + 1;
   threads_ = threads < 1 ? 1 : (threads > kMaxThreads ? kMaxThreads : threads);
-  taps_memory_bytes_ = kAlignment + bins * sizeof(fftw_complex);
-  taps_memory_ = TryAllocate(taps_memory_bytes_);
-  bool have = taps_memory_ != nullptr;
-  if (have) taps_spectrum_ = Carver(taps_memory_).Take(0);
+  taps_memory_ = WorkArray<unsigned char>(kAlignment + bins * sizeof(fftw_complex));
+  bool have = static_cast<bool>(taps_memory_);
+  if (have) taps_spectrum_ = Carver(taps_memory_.get()).Take(0);
   const std::size_t part_bytes = kAlignment + Aligned(size_ * sizeof(double)) +
                                  Aligned(bins * sizeof(fftw_complex)) +
                                  Aligned(size_ * sizeof(int16_t)) + length * sizeof(int16_t);
   for (unsigned t = 0; t < threads_ && have; ++t) {
     Part& part = parts_[t];
-    part.memory = TryAllocate(part_bytes);
-    part.memory_bytes = part_bytes;
-    have = part.memory != nullptr;
+    part.memory = WorkArray<unsigned char>(part_bytes);
+    have = static_cast<bool>(part.memory);
     if (!have) break;
-    Carver carve(part.memory);
+    Carver carve(part.memory.get());
     part.buffer = static_cast<double*>(carve.Take(size_ * sizeof(double)));
     part.spectrum = carve.Take(bins * sizeof(fftw_complex));
     part.inputs = static_cast<int16_t*>(carve.Take(size_ * sizeof(int16_t)));

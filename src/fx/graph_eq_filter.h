@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <span>
 
+#include "trac/work_memory.h"
+
 namespace ondul::fx {
 
 class FftFir {
@@ -54,8 +56,7 @@ class FftFir {
   // One part's buffers: FFT input and output, spectrum, the block's inputs
   // (history first) and the history below the part's start.
   struct Part {
-    void* memory = nullptr;  // one block of work memory holds them all
-    std::size_t memory_bytes = 0;
+    WorkArray<unsigned char> memory;  // one block holds them all
     double* buffer = nullptr;
     void* spectrum = nullptr;
     int16_t* inputs = nullptr;
@@ -75,8 +76,7 @@ class FftFir {
   std::size_t block_ = 0;  // outputs per block: M − L + 1
   Part parts_[kMaxThreads];
   unsigned threads_ = 0;
-  void* taps_memory_ = nullptr;
-  std::size_t taps_memory_bytes_ = 0;
+  WorkArray<unsigned char> taps_memory_;
   void* taps_spectrum_ = nullptr;
   void* forward_ = nullptr;
   void* inverse_ = nullptr;

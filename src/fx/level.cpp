@@ -118,34 +118,24 @@ ONDUL_AVX2 void ShiftSamplesAvx2(std::span<int16_t> span, int32_t offset) {
   for (; i < n; ++i) x[i] = WrapAdd(x[i], step);
 }
 
-struct HalfWave {
-  std::size_t start, end;
-  double level;
-};
-
-// Scales one half-wave by the gain that the vector functions gave, four
-// samples at a time, as long as each product truncates as it would with the
-// exact gain; from the first that might not, with the exact gain.
-ONDUL_AVX2 void ScaleHalfWave(int16_t* x, const HalfWave& wave, double gain, double k) {
-  std::size_t i = wave.start;
+// Scales n samples by an exact gain, four at a time while every product
+// lies within 32 bits, where truncation and the low 16 bits are the whole
+// conversion; from the first four that do not, one at a time.
+ONDUL_AVX2 void ScaleExactly(int16_t* x, std::size_t n, double gain) {
   const __m256d g = _mm256_set1_pd(gain);
-  for (; i + 4 <= wave.end; i += 4) {
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
     const __m256d p = _mm256_mul_pd(g, LoadSamples4(x + i));
-    const __m256d t = _mm256_round_pd(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256d size =
-        _mm256_and_pd(p, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
-    if (_mm256_movemask_pd(TruncatesAlike(p, t, size)) != 0xF) break;
-    const __m128i whole = _mm256_cvttpd_epi32(t);
+    const __m256d inside =
+        _mm256_cmp_pd(_mm256_and_pd(p, magnitude), _mm256_set1_pd(0x1p31), _CMP_LT_OQ);
+    if (_mm256_movemask_pd(inside) != 0xF) break;
+    const __m128i whole = _mm256_cvttpd_epi32(p);
     const __m128i mask = _mm_set1_epi32(0xFFFF);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(x + i),
                      _mm_packus_epi32(_mm_and_si128(whole, mask), _mm_setzero_si128()));
   }
-  for (; i < wave.end; ++i) {
-    const double p = gain * x[i];
-    if (!TruncatesAlike(p)) break;
-    x[i] = WrapToSample(static_cast<int32_t>(p));
-  }
-  if (i < wave.end) Scale(x + i, wave.end - i, Gain(k, wave.level));
+  Scale(x + i, n - i, gain);
 }
 
 // Gains of four levels, k^(ln L) / L, from the vector log and exp as
@@ -163,9 +153,9 @@ ONDUL_AVX2 inline __m256d VectorGains(__m256d log_k, __m256d level) {
 // gain of its run (zeros stay zeros), checking each product as above and
 // taking the exact gain of the run where it might truncate otherwise. A
 // block ends before a run that goes on beyond it, which the next block
-// starts with; a run longer than a block is measured and scaled on its own.
-// Sums of a block's runs fit 32 bits, and as whole numbers equal the double
-// sums.
+// starts with; a run longer than a block is measured and scaled on its own,
+// by its exact gain. Sums of a block's runs fit 32 bits, and as whole
+// numbers equal the double sums.
 ONDUL_AVX2 void ApplyDynamicsAvx2(std::span<int16_t> span, double d) {
   constexpr std::size_t kBlock = 1024;
   const double k = std::exp(1.0) * d;
@@ -202,9 +192,7 @@ ONDUL_AVX2 void ApplyDynamicsAvx2(std::span<int16_t> span, double d) {
         for (; end < n && Sign(x[end]) == previous; ++end) whole += x[end];
         const double level = (static_cast<double>(whole) / static_cast<double>(end - i)) /
                              (previous > 0 ? kFullScale : -kFullScale);
-        alignas(32) double four[4] = {level, 1.0, 1.0, 1.0};
-        _mm256_store_pd(four, VectorGains(kv, _mm256_load_pd(four)));
-        ScaleHalfWave(x, {i, end, level}, four[0], k);
+        ScaleExactly(x + i, end - i, Gain(k, level));
         i = end;
         continue;
       }
