@@ -8,7 +8,10 @@ namespace ondul::fx {
 
 struct Tap {
   int32_t delay;     // 0 to the span's length
-  double amplitude;  // any value
+  // Any single-precision value (as stems give): its product with a sample
+  // is then exact in double, so a fused multiply-add rounds as the plain
+  // sum does.
+  double amplitude;
 };
 
 // Processes the span in place from its last sample back to its first. Each

@@ -81,7 +81,7 @@ TEST(Reverb, ManyRandomTaps) {
   ApplyReverb(fast, taps);
   EXPECT_EQ(fast, PlainReverb(loud, taps));
   // Quiet enough that no sum leaves the sample range.
-  for (Tap& t : taps) t.amplitude /= 150;
+  for (Tap& t : taps) t.amplitude = static_cast<float>(t.amplitude / 150);
   std::vector<int16_t> quiet = loud;
   for (int16_t& s : quiet) s = static_cast<int16_t>(s / 32);
   fast = quiet;
