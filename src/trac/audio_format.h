@@ -9,9 +9,6 @@
 
 namespace ondul::audio {
 
-// The rate of every trac.
-inline constexpr int kTracRate = 44100;
-
 // libsndfile's own names of a format's container and encoding, as in its
 // SF_FORMAT_ constants without the prefix ("WAV", "WAVEX", "FLAC", "PCM_24",
 // "VORBIS"); "UNKNOWN" for a number that libsndfile has no name for.

@@ -20,6 +20,7 @@
 #include "trac/audio_import.h"
 #include "trac/check_trac.h"
 #include "trac/dither.h"
+#include "trac/sample.h"
 #include "trac/work_memory.h"
 
 namespace ondul::fn {
@@ -212,7 +213,7 @@ unsigned WavExport(const Args& args, Result& result, unsigned fn) {
 
   const QuietStderr quiet;
   SF_INFO info{};
-  info.samplerate = audio::kTracRate;
+  info.samplerate = kSampleRateInt;
   info.channels = stereo ? 2 : 1;
   info.format = format;
   SoundFile file(sf_open(name.c_str(), SFM_WRITE, &info));

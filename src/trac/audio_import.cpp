@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "trac/audio_format.h"
+#include "trac/sample.h"
 
 namespace ondul::audio {
 namespace {
@@ -152,7 +153,7 @@ int64_t CountFrames(SNDFILE* file, int64_t header_frames, int format, int channe
 }
 
 bool CopiesExactly(const SourceInfo& info, const ChannelPlan& plan) {
-  return info.rate == kTracRate && IsExactIn16Bits(info.format) && !plan.mix;
+  return info.rate == kSampleRateInt && IsExactIn16Bits(info.format) && !plan.mix;
 }
 
 unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& plan,
@@ -163,12 +164,12 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
 
   const int c = info.channels, k = plan.out_channels();
   Resampler resampler;
-  if (info.rate != kTracRate) {
+  if (info.rate != kSampleRateInt) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;
-    resampler.reset(soxr_create(info.rate, kTracRate, static_cast<unsigned>(k), &error, &io,
+    resampler.reset(soxr_create(info.rate, kSampleRateInt, static_cast<unsigned>(k), &error, &io,
                                 &quality, &runtime));
     if (error != nullptr || !resampler) {
       *reason = error != nullptr ? error : "the resampler could not be made";
