@@ -167,7 +167,7 @@ unsigned WavImport(const Args& args, Result& result, unsigned fn) {
   // they were.
   const auto k = static_cast<std::size_t>(plan.out_channels());
   const std::size_t samples = static_cast<std::size_t>(capacity) * k;
-  const WorkArray<int16_t> decoded(samples + 1);
+  const WorkArray<int16_t> decoded(samples);
   if (!decoded) return Refuse(fn, ErrorCode::kWorkMemoryNotAllocated);
   audio::DitherState dither;
   int64_t stored = 0;
