@@ -81,15 +81,18 @@ unsigned CopyExact(SNDFILE* file, const SourceInfo& info, const ChannelPlan& pla
                    std::span<int16_t> out, int64_t* frames, std::string* reason) {
   const int c = info.channels, k = plan.out_channels();
   const int64_t capacity = static_cast<int64_t>(out.size()) / k;
-  std::vector<int16_t> block(static_cast<std::size_t>(kBlockFrames * c));
+  // Every channel in its own order: the frames are read straight into out.
+  const bool as_is = k == c && plan.picks[0] == 0 && (k == 1 || plan.picks[1] == 1);
+  std::vector<int16_t> block(as_is ? 0 : static_cast<std::size_t>(kBlockFrames * c));
   int64_t stored = 0;
   while (stored < capacity) {
-    const sf_count_t got =
-        sf_readf_short(file, block.data(), std::min(kBlockFrames, capacity - stored));
-    if (got <= 0) break;
     int16_t* to = out.data() + stored * k;
-    for (sf_count_t i = 0; i < got; ++i)
-      for (int j = 0; j < k; ++j) *to++ = block[static_cast<std::size_t>(i * c + plan.picks[j])];
+    const sf_count_t got =
+        sf_readf_short(file, as_is ? to : block.data(), std::min(kBlockFrames, capacity - stored));
+    if (got <= 0) break;
+    if (!as_is)
+      for (sf_count_t i = 0; i < got; ++i)
+        for (int j = 0; j < k; ++j) *to++ = block[static_cast<std::size_t>(i * c + plan.picks[j])];
     stored += got;
   }
   *frames = stored;
