@@ -38,7 +38,4 @@ std::optional<int> ExportFormatForKeyword(std::string_view keyword);
 // name without a known one.
 int ExportFormatForName(std::string_view file_name);
 
-// The keywords, as the usage line and error message list them.
-inline constexpr const char* kExportKeywords = "WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64";
-
 }  // namespace ondul::audio
