@@ -182,7 +182,7 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
 
   std::vector<float> block(static_cast<std::size_t>(kBlockFrames * c));
   std::vector<float> chosen(static_cast<std::size_t>(kBlockFrames * k));
-  std::vector<float> resampled(kOutFrames * static_cast<std::size_t>(k));
+  std::vector<float> resampled(resampler ? kOutFrames * static_cast<std::size_t>(k) : 0);
   Sink sink{out, k, rounding, dither};
   int64_t read = 0;
   bool whole = false;  // read to the end, not stopped by a full output
