@@ -5,11 +5,13 @@
 #include <span>
 #include <string>
 
+#include "rexx/report.h"
+
 struct sf_private_tag;  // libsndfile's SNDFILE
 
 namespace ondul::audio {
 
-inline constexpr unsigned kWriteFailed = 122;
+inline constexpr unsigned kWriteFailed = Number(ErrorCode::kAudioNotWritten);
 
 // Writes the samples of left, and of right unless it is empty (then the
 // file has one channel), frame by frame into a file opened for writing with

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "trac/sample.h"
+
 namespace ondul::audio {
 namespace {
 
@@ -132,8 +134,8 @@ bool HeaderCountIsExact(int format) { return (format & SF_FORMAT_TYPEMASK) != SF
 
 int64_t FramesAtTracRate(int64_t frames, int rate) {
   if (frames <= 0 || rate <= 0) return 0;
-  if (rate == kTracRate) return frames;
-  const __int128 scaled = static_cast<__int128>(frames) * kTracRate + rate / 2;
+  if (rate == kSampleRateInt) return frames;
+  const __int128 scaled = static_cast<__int128>(frames) * kSampleRateInt + rate / 2;
   const __int128 out = scaled / rate;
   return out > INT64_MAX ? INT64_MAX : static_cast<int64_t>(out);
 }

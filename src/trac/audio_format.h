@@ -9,9 +9,6 @@
 
 namespace ondul::audio {
 
-// The rate of every trac.
-inline constexpr int kTracRate = 44100;
-
 // libsndfile's own names of a format's container and encoding, as in its
 // SF_FORMAT_ constants without the prefix ("WAV", "WAVEX", "FLAC", "PCM_24",
 // "VORBIS"); "UNKNOWN" for a number that libsndfile has no name for.
@@ -40,8 +37,5 @@ std::optional<int> ExportFormatForKeyword(std::string_view keyword);
 // The format for a file name's extension (any case); 16-bit PCM WAV for a
 // name without a known one.
 int ExportFormatForName(std::string_view file_name);
-
-// The keywords, as the usage line and error message list them.
-inline constexpr const char* kExportKeywords = "WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64";
 
 }  // namespace ondul::audio

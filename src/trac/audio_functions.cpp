@@ -20,6 +20,7 @@
 #include "trac/audio_import.h"
 #include "trac/check_trac.h"
 #include "trac/dither.h"
+#include "trac/sample.h"
 #include "trac/work_memory.h"
 
 namespace ondul::fn {
@@ -166,7 +167,7 @@ unsigned WavImport(const Args& args, Result& result, unsigned fn) {
   // they were.
   const auto k = static_cast<std::size_t>(plan.out_channels());
   const std::size_t samples = static_cast<std::size_t>(capacity) * k;
-  const WorkArray<int16_t> decoded(samples + 1);
+  const WorkArray<int16_t> decoded(samples);
   if (!decoded) return Refuse(fn, ErrorCode::kWorkMemoryNotAllocated);
   audio::DitherState dither;
   int64_t stored = 0;
@@ -212,7 +213,7 @@ unsigned WavExport(const Args& args, Result& result, unsigned fn) {
 
   const QuietStderr quiet;
   SF_INFO info{};
-  info.samplerate = audio::kTracRate;
+  info.samplerate = kSampleRateInt;
   info.channels = stereo ? 2 : 1;
   info.format = format;
   SoundFile file(sf_open(name.c_str(), SFM_WRITE, &info));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "trac/audio_format.h"
+#include "trac/sample.h"
 
 namespace ondul::audio {
 namespace {
@@ -80,15 +81,18 @@ unsigned CopyExact(SNDFILE* file, const SourceInfo& info, const ChannelPlan& pla
                    std::span<int16_t> out, int64_t* frames, std::string* reason) {
   const int c = info.channels, k = plan.out_channels();
   const int64_t capacity = static_cast<int64_t>(out.size()) / k;
-  std::vector<int16_t> block(static_cast<std::size_t>(kBlockFrames * c));
+  // Every channel in its own order: the frames are read straight into out.
+  const bool as_is = k == c && plan.picks[0] == 0 && (k == 1 || plan.picks[1] == 1);
+  std::vector<int16_t> block(as_is ? 0 : static_cast<std::size_t>(kBlockFrames * c));
   int64_t stored = 0;
   while (stored < capacity) {
-    const sf_count_t got =
-        sf_readf_short(file, block.data(), std::min(kBlockFrames, capacity - stored));
-    if (got <= 0) break;
     int16_t* to = out.data() + stored * k;
-    for (sf_count_t i = 0; i < got; ++i)
-      for (int j = 0; j < k; ++j) *to++ = block[static_cast<std::size_t>(i * c + plan.picks[j])];
+    const sf_count_t got =
+        sf_readf_short(file, as_is ? to : block.data(), std::min(kBlockFrames, capacity - stored));
+    if (got <= 0) break;
+    if (!as_is)
+      for (sf_count_t i = 0; i < got; ++i)
+        for (int j = 0; j < k; ++j) *to++ = block[static_cast<std::size_t>(i * c + plan.picks[j])];
     stored += got;
   }
   *frames = stored;
@@ -152,7 +156,7 @@ int64_t CountFrames(SNDFILE* file, int64_t header_frames, int format, int channe
 }
 
 bool CopiesExactly(const SourceInfo& info, const ChannelPlan& plan) {
-  return info.rate == kTracRate && IsExactIn16Bits(info.format) && !plan.mix;
+  return info.rate == kSampleRateInt && IsExactIn16Bits(info.format) && !plan.mix;
 }
 
 unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& plan,
@@ -163,12 +167,12 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
 
   const int c = info.channels, k = plan.out_channels();
   Resampler resampler;
-  if (info.rate != kTracRate) {
+  if (info.rate != kSampleRateInt) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;
-    resampler.reset(soxr_create(info.rate, kTracRate, static_cast<unsigned>(k), &error, &io,
+    resampler.reset(soxr_create(info.rate, kSampleRateInt, static_cast<unsigned>(k), &error, &io,
                                 &quality, &runtime));
     if (error != nullptr || !resampler) {
       *reason = error != nullptr ? error : "the resampler could not be made";
@@ -178,7 +182,7 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
 
   std::vector<float> block(static_cast<std::size_t>(kBlockFrames * c));
   std::vector<float> chosen(static_cast<std::size_t>(kBlockFrames * k));
-  std::vector<float> resampled(kOutFrames * static_cast<std::size_t>(k));
+  std::vector<float> resampled(resampler ? kOutFrames * static_cast<std::size_t>(k) : 0);
   Sink sink{out, k, rounding, dither};
   int64_t read = 0;
   bool whole = false;  // read to the end, not stopped by a full output

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "rexx/report.h"
 #include "trac/dither.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE
@@ -68,8 +69,8 @@ bool CopiesExactly(const SourceInfo& info, const ChannelPlan& plan);
 // *frames. Returns 0, or the status of a failure (kReadFailed,
 // kResamplerFailed) with libsndfile's or libsoxr's reason; kReadFailed too
 // when the data ends before the frames the header announces.
-inline constexpr unsigned kReadFailed = 121;
-inline constexpr unsigned kResamplerFailed = 126;
+inline constexpr unsigned kReadFailed = Number(ErrorCode::kAudioNotRead);
+inline constexpr unsigned kResamplerFailed = Number(ErrorCode::kResamplerFailed);
 unsigned DecodeAudio(sf_private_tag* file, const SourceInfo& info, const ChannelPlan& plan,
                      Rounding rounding, DitherState& dither, std::span<int16_t> out,
                      int64_t* frames, std::string* reason);

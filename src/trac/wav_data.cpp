@@ -28,18 +28,16 @@ class Block {
   Block(uint32_t frames, std::size_t frame_bytes) {
     const std::size_t bytes =
         std::min(kBlockBytes / frame_bytes, std::size_t{frames}) * frame_bytes;
-    if (bytes > kSpareBytes) heap_ = static_cast<uint8_t*>(TryAllocate(bytes + kPageBytes));
-    if (heap_ != nullptr) {
-      heap_bytes_ = bytes + kPageBytes;
-      const auto at = reinterpret_cast<std::uintptr_t>(heap_);
-      data_ = heap_ + ((kPageBytes - at % kPageBytes) % kPageBytes);
+    if (bytes > kSpareBytes) heap_ = WorkArray<uint8_t>(bytes + kPageBytes);
+    if (heap_) {
+      const auto at = reinterpret_cast<std::uintptr_t>(heap_.get());
+      data_ = heap_.get() + ((kPageBytes - at % kPageBytes) % kPageBytes);
       frames_ = bytes / frame_bytes;
     } else {
       data_ = spare_;
       frames_ = kSpareBytes / frame_bytes;
     }
   }
-  ~Block() { Deallocate(heap_, heap_bytes_); }
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
   uint8_t* data() { return data_; }
@@ -49,8 +47,7 @@ class Block {
  private:
   static constexpr std::size_t kPageBytes = 4096;
   static constexpr std::size_t kSpareBytes = std::size_t{1} << 14;  // a multiple of 4
-  uint8_t* heap_ = nullptr;
-  std::size_t heap_bytes_ = 0;
+  WorkArray<uint8_t> heap_;
   alignas(64) uint8_t spare_[kSpareBytes];  // holds 16-bit units too
   uint8_t* data_;
   std::size_t frames_;

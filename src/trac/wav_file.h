@@ -46,7 +46,6 @@ bool ReadTracPointers(const Args& args, unsigned function_number, TracPointers* 
 IntoTracs CheckTracs(const TracPointers& tracs, uint32_t count, unsigned function_number);
 
 struct ReadRequest {
-  unsigned function_number = 0;
   TracPointers tracs;
   Mode mode = Mode::kOverwrite;
   std::optional<int32_t> offset;  // byte position from the start of the file
@@ -54,7 +53,6 @@ struct ReadRequest {
 };
 
 struct WriteRequest {
-  unsigned function_number = 0;
   TracPointers tracs;
   int32_t frames = 0;  // at least 1
 };

@@ -26,7 +26,6 @@ constexpr uint32_t kDefaultFrameLimit = uint32_t{1} << 26;
 
 unsigned ReadCall(const Args& args, Result& result, unsigned fn, bool stereo) {
   wav::ReadRequest request;
-  request.function_number = fn;
   request.tracs.stereo = stereo;
   request.frame_limit = kDefaultFrameLimit;
   if (!wav::ReadTracPointers(args, fn, &request.tracs)) return kRefused;
@@ -64,7 +63,6 @@ unsigned ReadCall(const Args& args, Result& result, unsigned fn, bool stereo) {
 unsigned WriteCall(const Args& args, Result& result, unsigned fn, bool stereo) {
   const unsigned length_index = stereo ? 3 : 2;
   wav::WriteRequest request;
-  request.function_number = fn;
   request.tracs.stereo = stereo;
   if (!wav::ReadTracPointers(args, fn, &request.tracs)) return kRefused;
   // A negative length is refused like 0, before the file is touched.

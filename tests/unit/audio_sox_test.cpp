@@ -238,6 +238,29 @@ TEST_F(AudioSox, ResampledToneKeepsLevelAndPitch) {
   }
 }
 
+// A file of no frames, copied or resampled, imports as 0 frames: the work
+// array of no samples is still had, and the trac is left alone.
+TEST_F(AudioSox, EmptyFileImportsNoFrame) {
+  struct Case {
+    const char* file;
+    const char* make;
+    const char* query;
+  } cases[] = {
+      {"empty.wav", "-r 44100 -b 16", "1 44100 16 0 0 WAV PCM_16"},
+      {"empty48.wav", "-r 48000 -b 24", "1 48000 24 0 0 WAVEX PCM_24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Sox("-D -n -c 1 " + std::string(c.make) + " " + c.file + " trim 0 0");
+    EXPECT_EQ(Call(fn::WavQueryAudio, {Path(c.file)}).result, c.query);
+    Trac left(100), right(100);
+    const Answer a = Call(fn::WavImport, {Path(c.file), left.Pointer(), right.Pointer()});
+    EXPECT_EQ(a.result, "0");
+    EXPECT_EQ(a.printed, "");
+    EXPECT_TRUE(left.Untouched() && right.Untouched());
+  }
+}
+
 TEST_F(AudioSox, StereoIntoOneTracIsMixedAndChannelsCanBeChosen) {
   Sox("-D -r 44100 -n -c 6 -b 16 six.wav synth 1000s whitenoise vol 0.5");
   const std::vector<std::vector<int16_t>> six = Samples16(Path("six.wav"));

@@ -12,7 +12,6 @@ TEST(WavFile, HeaderThatCannotBeWrittenIsAStatusNotAReport) {
   WavFile read_only(Args(1, &name), "rb");
   ASSERT_TRUE(read_only.is_open());
   WriteRequest request;
-  request.function_number = 9;
   request.frames = 10;
   FileStatus status = FileStatus::kDone;
   const std::string printed = test::CaptureStdout([&] { status = read_only.WriteHeader(request); });
