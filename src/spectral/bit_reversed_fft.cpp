@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "spectral/packed_real_fft.h"
+#include "trac/sample.h"
 
 namespace ondul::spectral {
 namespace {
@@ -21,7 +22,7 @@ std::size_t Reverse(std::size_t v, std::size_t bits) {
 // One stage's twiddles, generated exactly as ComplexFft generates them.
 void StageTwiddles(std::size_t half, bool forward, double* out) {
   const double mmax = static_cast<double>(2 * half);
-  const TwiddleStep step(forward ? kShortTwoPi / mmax : kShortTwoPi / -mmax);
+  const TwiddleStep step(forward ? kTwoPiShort / mmax : kTwoPiShort / -mmax);
   double wr = 1.0, wi = 0.0;
   for (std::size_t m = 0; m < half; ++m) {
     out[2 * m] = wr;
@@ -31,7 +32,7 @@ void StageTwiddles(std::size_t half, bool forward, double* out) {
 }
 
 void PackTwiddles(bool forward, double* out) {
-  const double theta = kShortPi / static_cast<double>(kFastBins);
+  const double theta = kPiShort / static_cast<double>(kFastBins);
   const TwiddleStep step(forward ? theta : -theta);
   double wr = 1.0, wi = 0.0;
   for (std::size_t i = 0; i <= kFastBins / 2; ++i) {

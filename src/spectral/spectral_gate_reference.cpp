@@ -40,11 +40,11 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
     WindowIntoFrame(frame, analysis, kN, spectrum, kN, k * static_cast<long long>(kN));
     for (std::size_t j = 0; j < kN; ++j) frame[j] = 0.0;
     PackedRealFft(spectrum, kGateBins, true);
-    SpectrumToFrequencies(spectrum, polar, kGateBins, kGateInterpolation, kGateRate, kGateChannel,
+    SpectrumToFrequencies(spectrum, polar, kGateBins, kGateInterpolation, kSampleRate, kGateChannel,
                           memories);
     for (std::size_t j = 0; j < kGateBins; ++j)
       if (threshold > polar[2 * j]) polar[2 * j] = 0.0;
-    FrequenciesToSpectrum(polar, spectrum, kGateBins, kGateInterpolation, kGateRate, kGateChannel,
+    FrequenciesToSpectrum(polar, spectrum, kGateBins, kGateInterpolation, kSampleRate, kGateChannel,
                           memories);
     PackedRealFft(spectrum, kGateBins, false);
     AccumulateFrame(spectrum, kN, synthesis, frame, kN, k * static_cast<long long>(kN));

@@ -20,6 +20,7 @@
 #include "spectral/vocoder_state.h"
 #include "support/capture.h"
 #include "support/row.h"
+#include "trac/sample.h"
 #include "trac/sample_space.h"
 #include "trac/work_memory.h"
 
