@@ -394,7 +394,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   BuildFastFftTables(w.tables);
   const bool avx2 = UseAvx2();
   w.permuted_states = avx2;
-  BuildFrameWindows(w.analysis, w.synthesis, kN, kN, kGateInterpolation);
+  BuildFrameWindows(w.analysis, w.synthesis, kN, kGateInterpolation);
   for (std::size_t i = 0; i < kN; ++i) {
     w.analysis[i] *= 1.0 / static_cast<double>(kN);
     w.synthesis[i] *= 2.0;

@@ -32,7 +32,7 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
   for (double* a : {frame, spectrum, analysis, synthesis}) std::fill_n(a, kN, 0.0);
   std::fill_n(polar, kN + 2, 0.0);
 
-  BuildFrameWindows(analysis, synthesis, kN, kN, kGateInterpolation);
+  BuildFrameWindows(analysis, synthesis, kN, kGateInterpolation);
   const int64_t frames = GateFrames(n);
   for (int64_t k = 0; k < frames; ++k) {
     const int64_t start = k * static_cast<int64_t>(kGateHop);

@@ -16,8 +16,7 @@ std::size_t Wrap(long long offset, std::size_t n) {
 
 }  // namespace
 
-void BuildFrameWindows(double* a, double* s, std::size_t nw, std::size_t /*n*/,
-                       std::size_t interpolation) {
+void BuildFrameWindows(double* a, double* s, std::size_t nw, std::size_t interpolation) {
   double sum = 0.0;
   for (std::size_t i = 0; i < nw; ++i) {
     const double w =

@@ -84,7 +84,7 @@ TEST_F(Phases, AnalysisThenSynthesisRebuildsTheSpectrum) {
 
 TEST(FrameWindows, HammingScaledForTheOverlap) {
   std::vector<double> a(4096), s(4096);
-  BuildFrameWindows(a.data(), s.data(), 4096, 4096, 2048);
+  BuildFrameWindows(a.data(), s.data(), 4096, 2048);
   double sum = 0;
   for (double v : a) sum += v;
   EXPECT_NEAR(sum, 2.0, 1e-12);
