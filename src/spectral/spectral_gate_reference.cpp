@@ -1,6 +1,4 @@
 // The spectral gate as its steps read, each routine called as it stands.
-#include <algorithm>
-
 #include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
@@ -28,10 +26,6 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
   double* const polar = polar_block.get();
   double* const analysis = analysis_block.get();
   double* const synthesis = synthesis_block.get();
-  // From zeros, so that no run depends on what the memory held before.
-  for (double* a : {frame, spectrum, analysis, synthesis}) std::fill_n(a, kN, 0.0);
-  std::fill_n(polar, kN + 2, 0.0);
-
   BuildFrameWindows(analysis, synthesis, kN, kGateInterpolation);
   const int64_t frames = GateFrames(n);
   for (int64_t k = 0; k < frames; ++k) {
