@@ -1,6 +1,5 @@
 #include "spectral/bit_reversed_fft.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <type_traits>
