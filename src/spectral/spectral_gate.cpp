@@ -389,7 +389,11 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   const uintptr_t at = reinterpret_cast<uintptr_t>(block.get());
   const uintptr_t aligned = (at + alignof(FastWork) - 1) & ~uintptr_t{alignof(FastWork) - 1};
   FastWork& w = *new (block.get() + (aligned - at)) FastWork;
-  std::memset(&w, 0, sizeof w);
+  // All else is written before it is read: the tables and windows here, the
+  // spectrum and source by each frame. The states start with no value.
+  std::memset(w.prev_re, 0, sizeof w.prev_re);
+  std::memset(w.prev_im, 0, sizeof w.prev_im);
+  std::memset(w.wraps, 0, sizeof w.wraps);
   BuildFastFftTables(w.tables);
   const bool avx2 = UseAvx2();
   w.permuted_states = avx2;
