@@ -153,18 +153,6 @@ struct Lanes {
     else
       wis = Signs<V>(tw[1], tw[1]);
   }
-  // C consecutive twiddles, one per complex lane.
-  [[gnu::always_inline]] static void Consecutive(const double* tw, V& wr, V& wis) {
-    if constexpr (C == 1)
-      Broadcast(tw, wr, wis);
-    else
-      Consecutive(Load(tw), wr, wis);
-  }
-  // The same from C twiddles already in a vector (AVX2 only).
-  [[gnu::always_inline]] static void Consecutive(V t, V& wr, V& wis) {
-    wr = __builtin_shufflevector(t, t, 0, 0, 2, 2);
-    wis = __builtin_shufflevector(t, t, 1, 1, 3, 3);
-  }
   // x[i] + t and x[j] - t, t = x[j] times the twiddle, rounded as the plain
   // transform rounds each part (a - c equals a + (-c), and -1 times is exact).
   [[gnu::always_inline]] static void Butterfly(V& top, V& bottom, V wr, V wis) {
@@ -539,7 +527,7 @@ template <class V, int C>
                                                    std::size_t m, V& wr, V& wi) {
   using L = Lanes<V, C>;
   if constexpr (C == 1) {
-    L::Consecutive(tables.inverse_stage + 2 * (half - 1 + m), wr, wi);
+    L::Broadcast(tables.inverse_stage + 2 * (half - 1 + m), wr, wi);
   } else {
     const double* const spread = tables.inverse_spread + 4 * (half - 2 + m);
     wr = L::Load(spread);
