@@ -27,7 +27,6 @@
 namespace ondul::spectral {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 using Samples = std::vector<int16_t>;
 
 Samples Tone(std::size_t n, double hz, double amplitude) {
