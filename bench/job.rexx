@@ -14,7 +14,6 @@ if in2 \= '' then do
   call WavReadMono in2, q
 end
 select
-  when op = 'read-write' then nop
   when op = 'copy' then do                    /* into a second trac, which is written */
     q = WavAllocTrac(n)
     call WavCopyTrac p, q, n

@@ -27,6 +27,7 @@
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/phase_vocoder.h"
 #include "spectral/spectral_gate.h"
+#include "trac/sample.h"
 
 namespace {
 
@@ -73,8 +74,7 @@ int Timed(bool fast, const char* file, double millionths) {
 Samples Tone(std::size_t n, double hz, double amplitude) {
   Samples x(n);
   for (std::size_t i = 0; i < n; ++i)
-    x[i] = static_cast<int16_t>(amplitude * 32767 *
-                                std::sin(2 * 3.14159265358979323846 * hz * i / 44100.0));
+    x[i] = static_cast<int16_t>(amplitude * 32767 * std::sin(2 * ondul::kPi * hz * i / 44100.0));
   return x;
 }
 

@@ -1,7 +1,6 @@
 // WavAnalyze: the spectrum of a block of samples into a REXX stem.
 #include "rexx/functions.h"
 #include "rexx/readers.h"
-#include "rexx/report.h"
 #include "rexx/stem.h"
 #include "spectral/analyze_into_stem.h"
 #include "spectral/band_layouts.h"

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "trac/sample.h"
+
 namespace ondul::spectral {
 
 enum class BandKind {
@@ -22,7 +24,6 @@ struct BandLayout {
   double edge_exponent;  // the edge grows by 2^edge_exponent per band
 };
 
-inline constexpr double kSampleRate = 44100.0;
 inline constexpr int kLayoutCount = 5;
 
 // The layout of this number (0 to 4).

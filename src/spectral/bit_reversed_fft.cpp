@@ -1,11 +1,11 @@
 #include "spectral/bit_reversed_fft.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <type_traits>
 
 #include "spectral/packed_real_fft.h"
+#include "trac/sample.h"
 
 namespace ondul::spectral {
 namespace {
@@ -21,7 +21,7 @@ std::size_t Reverse(std::size_t v, std::size_t bits) {
 // One stage's twiddles, generated exactly as ComplexFft generates them.
 void StageTwiddles(std::size_t half, bool forward, double* out) {
   const double mmax = static_cast<double>(2 * half);
-  const TwiddleStep step(forward ? kShortTwoPi / mmax : kShortTwoPi / -mmax);
+  const TwiddleStep step(forward ? kTwoPiShort / mmax : kTwoPiShort / -mmax);
   double wr = 1.0, wi = 0.0;
   for (std::size_t m = 0; m < half; ++m) {
     out[2 * m] = wr;
@@ -31,7 +31,7 @@ void StageTwiddles(std::size_t half, bool forward, double* out) {
 }
 
 void PackTwiddles(bool forward, double* out) {
-  const double theta = kShortPi / static_cast<double>(kFastBins);
+  const double theta = kPiShort / static_cast<double>(kFastBins);
   const TwiddleStep step(forward ? theta : -theta);
   double wr = 1.0, wi = 0.0;
   for (std::size_t i = 0; i <= kFastBins / 2; ++i) {
@@ -152,18 +152,6 @@ struct Lanes {
       wis = V{-tw[1], tw[1]};
     else
       wis = Signs<V>(tw[1], tw[1]);
-  }
-  // C consecutive twiddles, one per complex lane.
-  [[gnu::always_inline]] static void Consecutive(const double* tw, V& wr, V& wis) {
-    if constexpr (C == 1)
-      Broadcast(tw, wr, wis);
-    else
-      Consecutive(Load(tw), wr, wis);
-  }
-  // The same from C twiddles already in a vector (AVX2 only).
-  [[gnu::always_inline]] static void Consecutive(V t, V& wr, V& wis) {
-    wr = __builtin_shufflevector(t, t, 0, 0, 2, 2);
-    wis = __builtin_shufflevector(t, t, 1, 1, 3, 3);
   }
   // x[i] + t and x[j] - t, t = x[j] times the twiddle, rounded as the plain
   // transform rounds each part (a - c equals a + (-c), and -1 times is exact).
@@ -539,7 +527,7 @@ template <class V, int C>
                                                    std::size_t m, V& wr, V& wi) {
   using L = Lanes<V, C>;
   if constexpr (C == 1) {
-    L::Consecutive(tables.inverse_stage + 2 * (half - 1 + m), wr, wi);
+    L::Broadcast(tables.inverse_stage + 2 * (half - 1 + m), wr, wi);
   } else {
     const double* const spread = tables.inverse_spread + 4 * (half - 2 + m);
     wr = L::Load(spread);

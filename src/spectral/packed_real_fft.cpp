@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "trac/sample.h"
+
 namespace ondul::spectral {
 
 TwiddleStep::TwiddleStep(double theta)
@@ -32,7 +34,7 @@ void ComplexFft(double* x, std::size_t nc, bool forward) {
   for (std::size_t mmax = 2; mmax < nd; mmax *= 2) {
     const std::size_t step = 2 * mmax;
     const double m_real = static_cast<double>(mmax);
-    const TwiddleStep twiddle(forward ? kShortTwoPi / m_real : kShortTwoPi / -m_real);
+    const TwiddleStep twiddle(forward ? kTwoPiShort / m_real : kTwoPiShort / -m_real);
     double wr = 1.0, wi = 0.0;
     for (std::size_t m = 0; m < mmax; m += 2) {
       for (std::size_t i = m; i < nd; i += step) {
@@ -52,7 +54,7 @@ void ComplexFft(double* x, std::size_t nc, bool forward) {
 }
 
 void PackedRealFft(double* x, std::size_t n, bool forward) {
-  double theta = kShortPi / static_cast<double>(n);
+  double theta = kPiShort / static_cast<double>(n);
   double c2, xr, xi;
   if (forward) {
     c2 = -0.5;

@@ -5,15 +5,13 @@
 // Forward layout: x[0] the DC value, x[1] the value of bin N (both real), and
 // x[2k], x[2k+1] bin k for 0 < k < N as the conjugate of the ordinary DFT
 // divided by 2N, in natural order. The inverse undoes the forward to within
-// rounding. Both use the short constants below, not full-precision pi.
+// rounding. Both use the short constants kPiShort and kTwoPiShort
+// (trac/sample.h), not full-precision pi.
 #pragma once
 
 #include <cstddef>
 
 namespace ondul::spectral {
-
-inline constexpr double kShortPi = 3.141592654;
-inline constexpr double kShortTwoPi = 6.2831853;
 
 // The twiddle recurrence of one stage: w starts at 1 and is multiplied by
 // e^(i theta) through wpr = -2 sin^2(theta/2) and wpi = sin(theta).

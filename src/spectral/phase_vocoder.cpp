@@ -2,21 +2,21 @@
 
 #include <cmath>
 
-#include "spectral/packed_real_fft.h"
+#include "trac/sample.h"
 
 namespace ondul::spectral {
 
 void ScaleAnalysis(PhaseMemories& memories, std::size_t n2, double decimation, double rate) {
   if (memories.analysis_scaled) return;
   memories.analysis_spacing = rate / (2.0 * static_cast<double>(n2));
-  memories.analysis_factor = rate / (kShortTwoPi * decimation);
+  memories.analysis_factor = rate / (kTwoPiShort * decimation);
   memories.analysis_scaled = true;
 }
 
 void ScaleSynthesis(PhaseMemories& memories, std::size_t n2, double interpolation, double rate) {
   if (memories.synthesis_scaled) return;
   memories.synthesis_spacing = rate / (2.0 * static_cast<double>(n2));
-  memories.synthesis_factor = kShortTwoPi * interpolation / rate;
+  memories.synthesis_factor = kTwoPiShort * interpolation / rate;
   memories.synthesis_scaled = true;
 }
 
@@ -35,8 +35,8 @@ void SpectrumToFrequencies(const double* spectrum, double* polar, std::size_t n2
       const double phase = -std::atan2(im, re);
       d = phase - previous[i];
       previous[i] = phase;
-      while (d > kShortPi) d -= kShortTwoPi;
-      while (d < -kShortPi) d += kShortTwoPi;
+      while (d > kPiShort) d -= kTwoPiShort;
+      while (d < -kPiShort) d += kTwoPiShort;
     }
     polar[2 * i + 1] = d * ka + static_cast<double>(i) * fa;
   }

@@ -2,12 +2,9 @@
 
 #include <cmath>
 
+#include "trac/sample.h"
+
 namespace ondul::spectral {
-namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-
-}  // namespace
 
 const char* FftFailureLine(FftPrepareStatus status) {
   switch (status) {

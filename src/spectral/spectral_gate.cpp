@@ -17,16 +17,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include "spectral/bit_reversed_fft.h"
-#include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
 #include "trac/avx2.h"
+#include "trac/sample.h"
 #include "trac/work_memory.h"
 
 namespace ondul::spectral {
@@ -44,11 +43,10 @@ constexpr std::size_t kStates = kB + 2;
 constexpr std::size_t kRollFrames = 16;
 constexpr std::size_t kRoll = kN + kRollFrames * kGateHop;
 
-// 2 pi - 6.2831853, from 2 pi as a sum of two doubles (the first difference
-// is exact).
-constexpr double kTwoPiHigh = 6.283185307179586;
+// 2 pi - 6.2831853, from 2 pi as a sum of two doubles, kTwoPi and the rest
+// (the first difference is exact).
 constexpr double kTwoPiLow = 2.4492935982947064e-16;
-constexpr double kDelta = (kTwoPiHigh - kShortTwoPi) + kTwoPiLow;
+constexpr double kDelta = (kTwoPi - kTwoPiShort) + kTwoPiLow;
 
 // Below this squared magnitude, products of squares could lose precision.
 constexpr double kTiny = 1e-120;
@@ -110,12 +108,12 @@ void ExactBin(FastWork& w, std::size_t state, double re, double im, bool gateabl
   const bool fresh = pr != 0.0 || pi != 0.0;
   double d = -std::atan2(im, re) - (fresh ? -std::atan2(pi, pr) : analysis_phases[BinOf(w, state)]);
   double wrap = 0;
-  while (d > kShortPi) {
-    d -= kShortTwoPi;
+  while (d > kPiShort) {
+    d -= kTwoPiShort;
     ++wrap;
   }
-  while (d < -kShortPi) {
-    d += kShortTwoPi;
+  while (d < -kPiShort) {
+    d += kTwoPiShort;
     --wrap;
   }
   w.prev_re[state] = re;
@@ -377,8 +375,8 @@ void ToFullScale(const int16_t* samples, std::size_t n, double* units) {
 
 bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
                   PhaseMemories& memories, GateProfile* profile) {
-  ScaleAnalysis(memories, kB, kGateInterpolation, kGateRate);
-  ScaleSynthesis(memories, kB, kGateInterpolation, kGateRate);
+  ScaleAnalysis(memories, kB, kGateInterpolation, kSampleRate);
+  ScaleSynthesis(memories, kB, kGateInterpolation, kSampleRate);
   const double ks = memories.synthesis_factor;
   // The rotation holds only for scales that cancel, as the vocoder's do.
   if (memories.analysis_spacing != memories.synthesis_spacing ||
@@ -391,11 +389,15 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   const uintptr_t at = reinterpret_cast<uintptr_t>(block.get());
   const uintptr_t aligned = (at + alignof(FastWork) - 1) & ~uintptr_t{alignof(FastWork) - 1};
   FastWork& w = *new (block.get() + (aligned - at)) FastWork;
-  std::memset(&w, 0, sizeof w);
+  // All else is written before it is read: the tables and windows here, the
+  // spectrum and source by each frame. The states start with no value.
+  std::memset(w.prev_re, 0, sizeof w.prev_re);
+  std::memset(w.prev_im, 0, sizeof w.prev_im);
+  std::memset(w.wraps, 0, sizeof w.wraps);
   BuildFastFftTables(w.tables);
   const bool avx2 = UseAvx2();
   w.permuted_states = avx2;
-  BuildFrameWindows(w.analysis, w.synthesis, kN, kN, kGateInterpolation);
+  BuildFrameWindows(w.analysis, w.synthesis, kN, kGateInterpolation);
   for (std::size_t i = 0; i < kN; ++i) {
     w.analysis[i] *= 1.0 / static_cast<double>(kN);
     w.synthesis[i] *= 2.0;
@@ -406,7 +408,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   // 6.2831853 W (to within rounding): W from them.
   for (std::size_t st = 1; st < kStates; ++st) {
     const std::size_t bin = BinOf(w, st);
-    w.wraps[st] = std::nearbyint((analysis_phases[bin] - synthesis_phases[bin] * ks) / kShortTwoPi);
+    w.wraps[st] = std::nearbyint((analysis_phases[bin] - synthesis_phases[bin] * ks) / kTwoPiShort);
   }
   const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
   const FrameAdd add_frame = avx2 ? AddAvx2 : AddSse2;
@@ -468,7 +470,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
     if (w.prev_re[st] == 0.0 && w.prev_im[st] == 0.0) continue;
     const std::size_t bin = BinOf(w, st);
     analysis_phases[bin] = -std::atan2(w.prev_im[st], w.prev_re[st]);
-    synthesis_phases[bin] = (analysis_phases[bin] - kShortTwoPi * w.wraps[st]) / ks;
+    synthesis_phases[bin] = (analysis_phases[bin] - kTwoPiShort * w.wraps[st]) / ks;
   }
   return true;
 }

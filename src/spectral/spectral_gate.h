@@ -18,9 +18,7 @@ inline constexpr std::size_t kGateFrame = 4096;           // window and transfor
 inline constexpr std::size_t kGateBins = kGateFrame / 2;  // complex values per transform
 inline constexpr std::size_t kGateHop = 410;              // samples between frame starts
 inline constexpr std::size_t kGateInterpolation = 2048;   // frame spacing of the frequency scale
-inline constexpr double kGateRate = 44100.0;
 inline constexpr std::size_t kGateChannel = 1;
-inline constexpr double kFullScale = 32767.0;
 
 // Frames processed for a run of n samples: 10 n / 4096, none below 410.
 int64_t GateFrames(int64_t n);

@@ -1,6 +1,4 @@
 // The spectral gate as its steps read, each routine called as it stands.
-#include <algorithm>
-
 #include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
@@ -28,11 +26,7 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
   double* const polar = polar_block.get();
   double* const analysis = analysis_block.get();
   double* const synthesis = synthesis_block.get();
-  // From zeros, so that no run depends on what the memory held before.
-  for (double* a : {frame, spectrum, analysis, synthesis}) std::fill_n(a, kN, 0.0);
-  std::fill_n(polar, kN + 2, 0.0);
-
-  BuildFrameWindows(analysis, synthesis, kN, kN, kGateInterpolation);
+  BuildFrameWindows(analysis, synthesis, kN, kGateInterpolation);
   const int64_t frames = GateFrames(n);
   for (int64_t k = 0; k < frames; ++k) {
     const int64_t start = k * static_cast<int64_t>(kGateHop);
@@ -40,11 +34,11 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
     WindowIntoFrame(frame, analysis, kN, spectrum, kN, k * static_cast<long long>(kN));
     for (std::size_t j = 0; j < kN; ++j) frame[j] = 0.0;
     PackedRealFft(spectrum, kGateBins, true);
-    SpectrumToFrequencies(spectrum, polar, kGateBins, kGateInterpolation, kGateRate, kGateChannel,
+    SpectrumToFrequencies(spectrum, polar, kGateBins, kGateInterpolation, kSampleRate, kGateChannel,
                           memories);
     for (std::size_t j = 0; j < kGateBins; ++j)
       if (threshold > polar[2 * j]) polar[2 * j] = 0.0;
-    FrequenciesToSpectrum(polar, spectrum, kGateBins, kGateInterpolation, kGateRate, kGateChannel,
+    FrequenciesToSpectrum(polar, spectrum, kGateBins, kGateInterpolation, kSampleRate, kGateChannel,
                           memories);
     PackedRealFft(spectrum, kGateBins, false);
     AccumulateFrame(spectrum, kN, synthesis, frame, kN, k * static_cast<long long>(kN));

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "spectral/packed_real_fft.h"
+#include "trac/sample.h"
 
 namespace ondul::spectral {
 namespace {
@@ -16,12 +16,11 @@ std::size_t Wrap(long long offset, std::size_t n) {
 
 }  // namespace
 
-void BuildFrameWindows(double* a, double* s, std::size_t nw, std::size_t /*n*/,
-                       std::size_t interpolation) {
+void BuildFrameWindows(double* a, double* s, std::size_t nw, std::size_t interpolation) {
   double sum = 0.0;
   for (std::size_t i = 0; i < nw; ++i) {
     const double w =
-        0.54 - 0.46 * std::cos(kShortTwoPi * static_cast<double>(i) / static_cast<double>(nw - 1));
+        0.54 - 0.46 * std::cos(kTwoPiShort * static_cast<double>(i) / static_cast<double>(nw - 1));
     a[i] = s[i] = w;
     sum += w;
   }

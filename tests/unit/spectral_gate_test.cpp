@@ -20,13 +20,13 @@
 #include "spectral/vocoder_state.h"
 #include "support/capture.h"
 #include "support/row.h"
+#include "trac/sample.h"
 #include "trac/sample_space.h"
 #include "trac/work_memory.h"
 
 namespace ondul::spectral {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 using Samples = std::vector<int16_t>;
 
 Samples Tone(std::size_t n, double hz, double amplitude) {

@@ -10,12 +10,12 @@
 
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/packed_real_fft.h"
+#include "trac/sample.h"
 
 namespace ondul::spectral {
 namespace {
 
 constexpr std::size_t kN = 2048;  // complex values, as the vocoder uses it
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<double> Noise(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);

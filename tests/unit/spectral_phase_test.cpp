@@ -6,15 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "spectral/packed_real_fft.h"
 #include "spectral/phase_vocoder.h"
 #include "spectral/vocoder_windows.h"
+#include "trac/sample.h"
 
 namespace ondul::spectral {
 namespace {
 
 constexpr std::size_t kN2 = 2048;
-constexpr double kPi = 3.14159265358979323846;
 
 struct Phases : testing::Test {
   std::unique_ptr<PhaseMemories> memories = std::make_unique<PhaseMemories>();
@@ -84,7 +83,7 @@ TEST_F(Phases, AnalysisThenSynthesisRebuildsTheSpectrum) {
 
 TEST(FrameWindows, HammingScaledForTheOverlap) {
   std::vector<double> a(4096), s(4096);
-  BuildFrameWindows(a.data(), s.data(), 4096, 4096, 2048);
+  BuildFrameWindows(a.data(), s.data(), 4096, 2048);
   double sum = 0;
   for (double v : a) sum += v;
   EXPECT_NEAR(sum, 2.0, 1e-12);
