@@ -32,20 +32,23 @@ header() {  # channels(2 bytes) bits(2 bytes) data size(4 bytes), as \x escapes
 { printf '\x03\x00\x00\x00\x00\x00\x00'; header '\x02\x00' '\x18\x00' '\x06\x00\x00\x00'
   printf '\x01\x02\x03\x04\x05\x06'; } >"$corpus/deep24"
 
-echo "running wav_read_fuzz for ${seconds}s"
-# The reader prints its error blocks on standard output; libFuzzer reports
-# on standard error.
-if ! "$out/wav_read_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-     -artifact_prefix="$out/" \
-     "$corpus" >/dev/null 2>"$out/wav_read_fuzz.log"; then
-  tail -n 60 "$out/wav_read_fuzz.log"
-  echo "wav_read_fuzz crashed"
-  exit 1
-fi
-tail -n 12 "$out/wav_read_fuzz.log"
+# Runs one target over its corpus; its error blocks go to standard output,
+# which is dropped, and libFuzzer's report to standard error, kept in a log.
+run_target() {  # name, corpus, max_len
+  echo "running $1 for ${seconds}s"
+  if ! "$out/$1" -max_total_time="$seconds" -max_len="$3" -print_final_stats=1 \
+       -artifact_prefix="$out/" "$2" >/dev/null 2>"$out/$1.log"; then
+    tail -n 60 "$out/$1.log"
+    echo "$1 crashed"
+    exit 1
+  fi
+  tail -n 12 "$out/$1.log"
+}
+run_target wav_read_fuzz "$corpus" 4096
 
 # The import of any sound file: the decoding kernel with libsndfile and
-# libsoxr, the format tables and the dither. Seeds: an option byte, then small files of several formats made by SoX.
+# libsoxr, the format tables and the dither. Seeds: an option byte, then
+# small files of several formats made by SoX.
 corpus=$out/audio_import_corpus
 mkdir -p "$corpus"
 make_seed() {  # option byte (as \x escape), name, sox output options
@@ -62,15 +65,7 @@ make_seed '\x09' float -c 4 -e floating-point -b 32 -t wav
 make_seed '\x05' ogg -c 2 -t ogg
 make_seed '\x81' mp3 -c 2 -t mp3
 
-echo "running audio_import_fuzz for ${seconds}s"
 # Leaks inside the decoders that libsndfile drives (libvorbis keeps a block
 # of a malformed stream) are theirs, not ours.
 printf 'leak:%s\n' libvorbis libogg libFLAC libmpg123 libopus >"$out/audio_import.lsan"
-if ! LSAN_OPTIONS=suppressions=$out/audio_import.lsan "$out/audio_import_fuzz" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-     -artifact_prefix="$out/" \
-     "$corpus" >/dev/null 2>"$out/audio_import_fuzz.log"; then
-  tail -n 60 "$out/audio_import_fuzz.log"
-  echo "audio_import_fuzz crashed"
-  exit 1
-fi
-tail -n 12 "$out/audio_import_fuzz.log"
+LSAN_OPTIONS=suppressions=$out/audio_import.lsan run_target audio_import_fuzz "$corpus" 8192
