@@ -13,7 +13,7 @@ build=$(cd "${1:?usage: $0 BUILD_DIR [BASELINE]}" && pwd)
 baseline=${2:-6a94560}
 # bench/run.sh hands every table the baseline's build directory; this table
 # needs the baseline with trac_bench added, and builds it from the commit.
-[ ! -d "$baseline" ] || baseline=6a94560
+[ ! -d "$baseline" ] || baseline=${ONDUL_BENCH_BASELINE:-6a94560}
 [ -x "$build/bench/trac_bench" ] || { echo "no $build/bench/trac_bench: build with -DONDUL_BENCH=ON" >&2; exit 1; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=7
