@@ -165,7 +165,9 @@ int main(int argc, char** argv) {
   }
   if (mode == "counts" && argc == 3) return Counts(std::atof(argv[2]));
   if (mode == "transforms") return Transforms();
-  std::fprintf(stderr, "usage: %s kernel|reference FILE.raw THRESHOLD [sse2] | counts SECONDS | transforms\n",
-               argv[0]);
+  std::fprintf(
+      stderr,
+      "usage: %s kernel|reference FILE.raw THRESHOLD [sse2] | counts SECONDS | transforms\n",
+      argv[0]);
   return 2;
 }
