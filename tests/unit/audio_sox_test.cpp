@@ -20,7 +20,7 @@
 
 #include "rexx/functions.h"
 #include "support/call.h"
-#include "trac/sample_space.h"
+#include "support/trac.h"
 
 namespace ondul {
 namespace {
@@ -30,28 +30,7 @@ namespace fs = std::filesystem;
 using test::Answer;
 using test::Call;
 
-// A trac for the length of one test, filled with a pattern that an import
-// that must not touch it would change.
-struct Trac {
-  explicit Trac(uint32_t n) : size(n) {
-    EXPECT_EQ(trac::Allocate(n, &pointer), 0);
-    trac::Location at;
-    EXPECT_TRUE(trac::Locate(pointer, &at));
-    samples = at.sample;
-    for (uint32_t i = 0; i < n; ++i) samples[i] = static_cast<int16_t>(i * 7919);
-  }
-  ~Trac() { trac::Release(pointer); }
-  std::vector<int16_t> Contents(uint32_t n) const { return {samples, samples + n}; }
-  bool Untouched() const {
-    for (uint32_t i = 0; i < size; ++i)
-      if (samples[i] != static_cast<int16_t>(i * 7919)) return false;
-    return true;
-  }
-  std::string Pointer() const { return std::to_string(pointer); }
-  int32_t pointer = 0;
-  int16_t* samples = nullptr;
-  uint32_t size;
-};
+using Trac = test::PatternedTrac;
 
 // The samples of a file as libsndfile reads them at 16 bits, channels apart.
 std::vector<std::vector<int16_t>> Samples16(const std::string& path) {

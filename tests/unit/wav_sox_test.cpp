@@ -15,7 +15,7 @@
 
 #include "rexx/functions.h"
 #include "support/call.h"
-#include "trac/sample_space.h"
+#include "support/trac.h"
 
 namespace ondul {
 namespace {
@@ -25,21 +25,7 @@ namespace fs = std::filesystem;
 using test::Answer;
 using test::Call;
 
-// A trac for the length of one test.
-struct Trac {
-  explicit Trac(uint32_t n) : size(n) {
-    EXPECT_EQ(trac::Allocate(n, &pointer), 0);
-    trac::Location at;
-    EXPECT_TRUE(trac::Locate(pointer, &at));
-    samples = at.sample;
-  }
-  ~Trac() { trac::Release(pointer); }
-  std::vector<int16_t> Contents() const { return {samples, samples + size}; }
-  std::string Pointer() const { return std::to_string(pointer); }
-  int32_t pointer = 0;
-  int16_t* samples = nullptr;
-  uint32_t size;
-};
+using test::Trac;
 
 std::vector<uint8_t> FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
