@@ -97,8 +97,4 @@ kernel_row "kernel: allocate, release" Alloc
 kernel_row "kernel: 2,000 allocations+drops, 0 live" Allocations/0
 kernel_row "kernel: 2,000 allocations+drops, 20,000 live" Allocations/20000
 echo "faults: minor page faults of the whole process (end to end) or per iteration (kernel)"
-if [ -e /sys/module/page_reporting ]; then
-  echo "note: this kernel reports free 2 MiB blocks to its hypervisor (free page reporting), which"
-  echo "discards them: a huge page taken from free memory a while after it was freed costs faults"
-  echo "in the host that no guest counter shows, so end-to-end times of mapped tracs vary here"
-fi
+"$root/bench/memory_note.sh"

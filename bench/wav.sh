@@ -145,7 +145,4 @@ done
 echo
 echo "targets: a read + write copy within 1.3x of cp (mono) and 1.5x (stereo), end to end and in process"
 echo "fastest: the least of the rounds, against cp's least"
-if [ -e /sys/module/page_reporting ]; then
-  echo "note: this kernel reports free 2 MiB blocks to its hypervisor (free page reporting): the new"
-  echo "tracs' first touch then costs faults in the host that no guest counter shows, and varies"
-fi
+"$here/memory_note.sh"

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "trac/huge_pages.h"
 #include "trac/work_memory.h"
 
 namespace ondul::trac {
@@ -34,7 +35,7 @@ int16_t* MapAligned(std::size_t length) {
   munmap(bytes_at + head + length, kHugePage - head);  // head is below a huge page
   char* start = bytes_at + head;
   // Advice only: without transparent huge pages the block still works.
-  madvise(start, length, MADV_HUGEPAGE);
+  if (AskForHugePages()) madvise(start, length, MADV_HUGEPAGE);
   return reinterpret_cast<int16_t*>(start);
 }
 

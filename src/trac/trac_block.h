@@ -18,8 +18,9 @@ struct Block {
 
 // A zero-filled block of exactly the given samples, or null when the system
 // refuses the memory. Large blocks are mapped on their own, with huge pages
-// asked for, so that touching them first costs a fault per 2 MiB rather
-// than per 4 KiB; small ones come from the heap.
+// asked for where they pay (AskForHugePages), so that touching them first
+// costs a fault per 2 MiB rather than per 4 KiB; small ones come from the
+// heap.
 Block* ObtainBlock(uint32_t samples);
 
 // Drops one reference; the last one gives the memory back.

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "support/capture.h"
 #include "trac/check_trac.h"
+#include "trac/huge_pages.h"
 #include "trac/parse_count.h"
 #include "trac/sample_space.h"
 
@@ -33,6 +38,45 @@ TEST(ParseCount, AcceptsOneToNineDigitsOnly) {
       EXPECT_EQ(v, c.value) << c.text;
     }
   }
+}
+
+// Huge pages are left alone only on a virtual machine whose memory balloon
+// reports free pages: device 0x0005 with feature bit 5 (bit 0 first).
+TEST(HugePages, LeftAloneOnlyWhereTheBalloonReportsFreePages) {
+  struct Device {
+    const char* device;
+    const char* features;
+  };
+  struct Case {
+    std::vector<Device> devices;
+    bool reports;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{{"0x0005", "0110010100000000"}}, true},
+      {{{"0x0005", "0110000100000000"}}, false},
+      {{{"0x0002", "0010011001100100"}, {"0x0001", "1100010110111011"}}, false},
+      {{{"0x0001", "1100010110111011"}, {"0x0005", "000001"}}, true},
+      {{{"0x0005", "00000"}}, false},
+      {{{"0x0005", ""}}, false},
+      {{{"0x00050", "0000010"}}, false},
+  };
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("ondul-virtio-" + std::to_string(getpid()));
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    for (std::size_t i = 0; i < c.devices.size(); ++i) {
+      const std::filesystem::path dir = root / ("virtio" + std::to_string(i));
+      std::filesystem::create_directory(dir);
+      std::ofstream(dir / "device") << c.devices[i].device << "\n";
+      std::ofstream(dir / "features") << c.devices[i].features << "\n";
+    }
+    EXPECT_EQ(trac::BalloonReportsFreePages(root.c_str()), c.reports)
+        << c.devices.size() << " devices";
+  }
+  std::filesystem::remove_all(root);
+  EXPECT_FALSE(trac::BalloonReportsFreePages((root / "none").c_str()));
 }
 
 // Each test drops what it allocates, so the space starts empty; the drops
