@@ -16,7 +16,7 @@
 #include "fx/level.h"
 #include "fx/product.h"
 #include "fx/reverb.h"
-#include "trac/avx2.h"
+#include "core/avx2.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/phase_vocoder.h"
 #include "spectral/spectral_gate.h"
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "rexx/frame.h"
-#include "trac/check_trac.h"
+#include "frame/frame.h"
+#include "frame/check_trac.h"
 
 namespace ondul::edit {
 

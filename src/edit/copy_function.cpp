@@ -1,7 +1,7 @@
 // WavCopyTrac: copy, mix and envelopes.
 #include "edit/copy_samples.h"
-#include "rexx/frame.h"
-#include "trac/check_trac.h"
+#include "frame/frame.h"
+#include "frame/check_trac.h"
 
 namespace ondul::fn {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "trac/avx2.h"
-#include "trac/sample.h"
+#include "core/avx2.h"
+#include "core/sample.h"
 
 namespace ondul::edit {
 namespace {

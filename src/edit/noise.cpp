@@ -1,6 +1,6 @@
 #include "edit/noise.h"
 
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::edit {
 

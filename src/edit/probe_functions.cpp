@@ -2,9 +2,9 @@
 #include <climits>
 
 #include "edit/probes.h"
-#include "rexx/frame.h"
-#include "trac/check_trac.h"
-#include "trac/sample.h"
+#include "frame/frame.h"
+#include "frame/check_trac.h"
+#include "core/sample.h"
 
 namespace ondul::fn {
 

@@ -3,8 +3,8 @@
 
 #include "edit/checked_run.h"
 #include "edit/tones.h"
-#include "rexx/frame.h"
-#include "trac/check_trac.h"
+#include "frame/frame.h"
+#include "frame/check_trac.h"
 
 namespace ondul::fn {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "trac/avx2.h"
-#include "trac/sample.h"
+#include "core/avx2.h"
+#include "core/sample.h"
 
 namespace ondul::fx {
 namespace {

@@ -2,8 +2,8 @@
 #include "fx/echo.h"
 #include "fx/level.h"
 #include "fx/product.h"
-#include "rexx/frame.h"
-#include "trac/check_trac.h"
+#include "frame/frame.h"
+#include "frame/check_trac.h"
 
 namespace ondul::fn {
 

@@ -1,7 +1,7 @@
 // WavFilterBand, WavFilterHigh and WavFilterLow.
 #include "fx/filters.h"
-#include "rexx/frame.h"
-#include "trac/check_trac.h"
+#include "frame/frame.h"
+#include "frame/check_trac.h"
 
 namespace ondul::fn {
 namespace {

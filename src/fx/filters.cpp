@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "trac/avx2.h"
-#include "trac/sample.h"
+#include "core/avx2.h"
+#include "core/sample.h"
 
 namespace ondul::fx {
 namespace {

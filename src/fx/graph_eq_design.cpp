@@ -5,8 +5,8 @@
 #include <cmath>
 #include <thread>
 
-#include "trac/sample.h"
-#include "trac/work_memory.h"
+#include "core/sample.h"
+#include "core/work_memory.h"
 
 namespace ondul::fx {
 namespace {

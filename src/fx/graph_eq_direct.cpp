@@ -2,7 +2,7 @@
 // and every addition, the same on every machine and in every build.
 #include "fx/graph_eq_direct.h"
 
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::fx {
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "fx/graph_eq_direct.h"
-#include "trac/sample.h"
-#include "trac/work_memory.h"
+#include "core/sample.h"
+#include "core/work_memory.h"
 
 namespace ondul::fx {
 namespace {

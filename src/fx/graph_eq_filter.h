@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 namespace ondul::fx {
 

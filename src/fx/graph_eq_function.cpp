@@ -1,10 +1,10 @@
 // WavGraphEQ: one gain per band from a stem, one FIR filter for them all.
 #include "fx/graph_eq_design.h"
 #include "fx/graph_eq_filter.h"
-#include "rexx/frame.h"
+#include "frame/frame.h"
 #include "rexx/stem.h"
-#include "trac/check_trac.h"
-#include "trac/work_memory.h"
+#include "frame/check_trac.h"
+#include "core/work_memory.h"
 
 namespace ondul::fn {
 

@@ -1,9 +1,9 @@
 // WavReverb: taps read from a stem of delays and a stem of amplitudes.
 #include "fx/reverb.h"
-#include "rexx/frame.h"
+#include "frame/frame.h"
 #include "rexx/stem.h"
-#include "trac/check_trac.h"
-#include "trac/sample.h"
+#include "frame/check_trac.h"
+#include "core/sample.h"
 
 namespace ondul::fn {
 

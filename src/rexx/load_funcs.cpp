@@ -1,7 +1,7 @@
 // WavLoadFuncs and WavDropFuncs: the family made known to the interpreter.
 #include <cstdio>
 
-#include "rexx/frame.h"
+#include "rexx/functions.h"
 #include "rexx/host.h"
 
 namespace ondul::fn {

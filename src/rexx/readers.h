@@ -26,6 +26,11 @@ double ReadReal(const char* text);
 // arrive. Beyond the single range it rounds to infinity, as the FPU does.
 float ReadSingle(const char* text);
 
+// The strict count of WavAllocTrac: one to nine decimal digits and nothing
+// else. A leading "-" is recognised and refused: a trac of a negative size
+// is never what a script meant. Returns false when the text is no count.
+bool ParseCount(const char* text, int32_t* value);
+
 // Case-sensitive prefix match over the keyword's length.
 bool MatchesKeyword(const char* text, const char* keyword);
 

@@ -8,7 +8,7 @@
 #include "rexx/host.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul {
 namespace {

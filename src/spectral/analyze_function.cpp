@@ -4,7 +4,7 @@
 #include "rexx/stem.h"
 #include "spectral/analyze_into_stem.h"
 #include "spectral/band_layouts.h"
-#include "trac/check_trac.h"
+#include "frame/check_trac.h"
 
 namespace ondul::fn {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::spectral {
 

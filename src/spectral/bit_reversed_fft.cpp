@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "spectral/packed_real_fft.h"
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::spectral {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::spectral {
 

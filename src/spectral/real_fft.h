@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 namespace ondul::spectral {
 

@@ -24,9 +24,9 @@
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
-#include "trac/avx2.h"
-#include "trac/sample.h"
-#include "trac/work_memory.h"
+#include "core/avx2.h"
+#include "core/sample.h"
+#include "core/work_memory.h"
 
 namespace ondul::spectral {
 namespace {

@@ -2,8 +2,8 @@
 #include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
-#include "trac/sample.h"
-#include "trac/work_memory.h"
+#include "core/sample.h"
+#include "core/work_memory.h"
 
 namespace ondul::spectral {
 int64_t GateFrames(int64_t n) { return n > 0 ? 10 * n / static_cast<int64_t>(kGateFrame) : 0; }

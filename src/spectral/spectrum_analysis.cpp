@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 namespace ondul::spectral {
 namespace {

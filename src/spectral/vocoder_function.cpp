@@ -8,7 +8,7 @@
 #include "rexx/report.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_state.h"
-#include "trac/check_trac.h"
+#include "frame/check_trac.h"
 
 namespace ondul::fn {
 

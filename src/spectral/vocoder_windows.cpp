@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::spectral {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "trac/space_map.h"
 #include "trac/trac_block.h"
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 namespace ondul::trac {
 namespace {

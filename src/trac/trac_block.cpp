@@ -5,7 +5,7 @@
 #include <new>
 
 #include "trac/huge_pages.h"
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 namespace ondul::trac {
 namespace {

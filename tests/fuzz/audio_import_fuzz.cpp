@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "trac/audio_format.h"
-#include "trac/audio_import.h"
+#include "audio/audio_format.h"
+#include "audio/audio_import.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "trac/audio_format.h"
-#include "trac/audio_import.h"
-#include "trac/dither.h"
+#include "audio/audio_format.h"
+#include "audio/audio_import.h"
+#include "audio/dither.h"
 
 namespace ondul::audio {
 namespace {

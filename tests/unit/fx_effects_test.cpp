@@ -9,7 +9,7 @@
 #include "fx/echo.h"
 #include "fx/level.h"
 #include "fx/product.h"
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::fx {
 namespace {

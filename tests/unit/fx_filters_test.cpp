@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fx/filters.h"
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::fx {
 namespace {

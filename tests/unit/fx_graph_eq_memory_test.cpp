@@ -14,7 +14,7 @@
 #include "support/call.h"
 #include "support/test_host.h"
 #include "trac/sample_space.h"
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 namespace ondul {
 namespace {

@@ -12,7 +12,7 @@
 #include "fx/graph_eq_design.h"
 #include "fx/graph_eq_direct.h"
 #include "fx/graph_eq_filter.h"
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::fx {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fx/reverb.h"
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::fx {
 namespace {

@@ -14,7 +14,7 @@
 #include "rexx/functions.h"
 #include "support/call.h"
 #include "trac/sample_space.h"
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 namespace ondul {
 namespace {

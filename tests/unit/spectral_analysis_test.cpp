@@ -14,7 +14,7 @@
 #include "spectral/spectrum_analysis.h"
 #include "support/capture.h"
 #include "support/test_host.h"
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 namespace ondul::spectral {
 namespace {

@@ -20,9 +20,9 @@
 #include "spectral/vocoder_state.h"
 #include "support/capture.h"
 #include "support/row.h"
-#include "trac/sample.h"
+#include "core/sample.h"
 #include "trac/sample_space.h"
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 namespace ondul::spectral {
 namespace {

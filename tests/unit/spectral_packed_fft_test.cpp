@@ -10,7 +10,7 @@
 
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/packed_real_fft.h"
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::spectral {
 namespace {

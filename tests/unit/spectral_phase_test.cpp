@@ -8,7 +8,7 @@
 
 #include "spectral/phase_vocoder.h"
 #include "spectral/vocoder_windows.h"
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::spectral {
 namespace {

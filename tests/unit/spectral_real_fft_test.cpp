@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 namespace ondul::spectral {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "support/capture.h"
-#include "trac/check_trac.h"
+#include "frame/check_trac.h"
 #include "trac/huge_pages.h"
-#include "trac/parse_count.h"
+#include "rexx/readers.h"
 #include "trac/sample_space.h"
 
 namespace ondul {

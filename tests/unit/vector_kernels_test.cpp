@@ -13,7 +13,7 @@
 #include "fx/filters.h"
 #include "fx/level.h"
 #include "fx/product.h"
-#include "trac/avx2.h"
+#include "core/avx2.h"
 
 namespace ondul {
 namespace {

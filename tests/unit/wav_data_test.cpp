@@ -1,4 +1,4 @@
-#include "trac/wav_data.h"
+#include "wav/wav_data.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::wav {
 namespace {

@@ -1,4 +1,4 @@
-#include "trac/wav_file.h"
+#include "wav/wav_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "trac/wav_format.h"
+#include "wav/wav_format.h"
 
 #include <gtest/gtest.h>
 

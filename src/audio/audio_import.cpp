@@ -1,4 +1,4 @@
-#include "trac/audio_import.h"
+#include "audio/audio_import.h"
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "trac/audio_format.h"
-#include "trac/sample.h"
+#include "audio/audio_format.h"
+#include "core/sample.h"
 
 namespace ondul::audio {
 namespace {

@@ -1,9 +1,9 @@
 // WavAllocTrac and WavDropTrac.
 #include <cstdio>
 
-#include "rexx/frame.h"
-#include "trac/check_trac.h"
-#include "trac/parse_count.h"
+#include "frame/frame.h"
+#include "frame/check_trac.h"
+#include "rexx/readers.h"
 #include "trac/sample_space.h"
 
 namespace ondul::fn {

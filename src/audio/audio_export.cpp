@@ -1,11 +1,11 @@
-#include "trac/audio_export.h"
+#include "audio/audio_export.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "trac/audio_format.h"
+#include "audio/audio_format.h"
 
 namespace ondul::audio {
 namespace {

@@ -1,4 +1,4 @@
-#include "trac/dither.h"
+#include "audio/dither.h"
 
 #include <cmath>
 

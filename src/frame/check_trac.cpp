@@ -1,4 +1,4 @@
-#include "trac/check_trac.h"
+#include "frame/check_trac.h"
 
 #include "rexx/report.h"
 

@@ -1,8 +1,8 @@
-#include "trac/wav_format.h"
+#include "wav/wav_format.h"
 
 #include <cstring>
 
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::wav {
 namespace {

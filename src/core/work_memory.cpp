@@ -1,4 +1,4 @@
-#include "trac/work_memory.h"
+#include "core/work_memory.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "trac/wav_data.h"
+#include "wav/wav_data.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "trac/sample.h"
-#include "trac/wav_format.h"
-#include "trac/work_memory.h"
+#include "core/sample.h"
+#include "wav/wav_format.h"
+#include "core/work_memory.h"
 
 namespace ondul::wav {
 namespace {

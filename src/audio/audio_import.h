@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "rexx/report.h"
-#include "trac/dither.h"
+#include "core/error_code.h"
+#include "audio/dither.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE
 

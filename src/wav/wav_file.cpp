@@ -1,11 +1,11 @@
-#include "trac/wav_file.h"
+#include "wav/wav_file.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
 #include "rexx/readers.h"
-#include "trac/check_trac.h"
+#include "frame/check_trac.h"
 
 namespace ondul::wav {
 namespace {

@@ -1,11 +1,11 @@
-#include "trac/audio_format.h"
+#include "audio/audio_format.h"
 
 #include <sndfile.h>
 
 #include <cctype>
 #include <string>
 
-#include "trac/sample.h"
+#include "core/sample.h"
 
 namespace ondul::audio {
 namespace {

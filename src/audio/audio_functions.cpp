@@ -15,13 +15,13 @@
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
-#include "trac/audio_export.h"
-#include "trac/audio_format.h"
-#include "trac/audio_import.h"
-#include "trac/check_trac.h"
-#include "trac/dither.h"
-#include "trac/sample.h"
-#include "trac/work_memory.h"
+#include "audio/audio_export.h"
+#include "audio/audio_format.h"
+#include "audio/audio_import.h"
+#include "frame/check_trac.h"
+#include "audio/dither.h"
+#include "core/sample.h"
+#include "core/work_memory.h"
 
 namespace ondul::fn {
 namespace {

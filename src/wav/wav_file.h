@@ -9,8 +9,8 @@
 
 #include "rexx/call.h"
 #include "rexx/report.h"
-#include "trac/wav_data.h"
-#include "trac/wav_format.h"
+#include "wav/wav_data.h"
+#include "wav/wav_format.h"
 
 namespace ondul::wav {
 

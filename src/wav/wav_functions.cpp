@@ -6,8 +6,8 @@
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
-#include "trac/wav_file.h"
-#include "trac/wav_format.h"
+#include "wav/wav_file.h"
+#include "wav/wav_format.h"
 
 namespace ondul::fn {
 namespace {

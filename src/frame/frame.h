@@ -1,7 +1,9 @@
 // What the body of an exported function works with: its declaration, the
-// argument readers, error reports and the common answers.
+// argument readers, error reports, the run check of its tracs and the
+// common answers.
 #pragma once
 
+#include "frame/check_trac.h"
 #include "rexx/call.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "rexx/report.h"
+#include "core/error_code.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE
 
