@@ -2,19 +2,20 @@
 
 #include <algorithm>
 
-#include "core/avx2.h"
 #include "core/sample.h"
+#include "core/simd.h"
 
 namespace ondul::fx {
 namespace {
 
+using Period = void(int16_t* out, const int16_t* in, std::size_t count, double amplitude);
+
 // One period of delay samples at a time: a period reads only the one before
 // it, which is complete, so its samples are independent.
-template <class Period>
-void ByPeriods(std::span<int16_t> span, std::size_t delay, Period period) {
+void ByPeriods(std::span<int16_t> span, std::size_t delay, double amplitude, Period* period) {
   for (std::size_t k = delay; k < span.size(); k += delay) {
     int16_t* out = span.data() + k;
-    period(out, out - delay, std::min(delay, span.size() - k));
+    period(out, out - delay, std::min(delay, span.size() - k), amplitude);
   }
 }
 
@@ -22,39 +23,35 @@ void PlainPeriod(int16_t* out, const int16_t* in, std::size_t count, double ampl
   for (std::size_t j = 0; j < count; ++j) out[j] = ToSample(amplitude * in[j]);
 }
 
-#if defined(ONDUL_HAS_AVX2)
-// Eight samples at a time, one rounded product each; |a * x| <= 9 * 32768
-// stays within 32 bits, so truncation and the low 16 bits are the whole
-// conversion. The eight read lie in the period before, never among those
-// written.
-ONDUL_AVX2 void VectorPeriod(int16_t* out, const int16_t* in, std::size_t count, double amplitude) {
-  const __m256d a = _mm256_set1_pd(amplitude);
-  std::size_t j = 0;
-  for (; j + 8 <= count; j += 8)
-    StoreLow16(out + j, _mm256_cvttpd_epi32(_mm256_mul_pd(a, LoadSamples4(in + j))),
-               _mm256_cvttpd_epi32(_mm256_mul_pd(a, LoadSamples4(in + j + 4))));
-  PlainPeriod(out + j, in + j, count - j, amplitude);
-}
-#endif
+// A vector of samples at a time, one rounded product each, converted as
+// ToSample converts. The samples read lie in the period before, never
+// among those written.
+struct VectorPeriod {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static void Run(int16_t* out, const int16_t* in, std::size_t count,
+                                    double amplitude) {
+    using F64 = typename Isa::F64;
+    constexpr std::size_t kLanes = Isa::kDoubles;
+    const F64 a = simd::Splat<F64>(amplitude);
+    std::size_t j = 0;
+    for (; j + 2 * kLanes <= count; j += 2 * kLanes) {
+      const F64 low = a * simd::LoadSamples<Isa>(in + j);
+      const F64 high = a * simd::LoadSamples<Isa>(in + j + kLanes);
+      simd::StoreLow16<Isa>(out + j, simd::TruncToInt32<Isa>(low));
+      simd::StoreLow16<Isa>(out + j + kLanes, simd::TruncToInt32<Isa>(high));
+    }
+    PlainPeriod(out + j, in + j, count - j, amplitude);
+  }
+};
 
 }  // namespace
 
 void ApplyEchoPlain(std::span<int16_t> span, std::size_t delay, double amplitude) {
-  ByPeriods(span, delay, [&](int16_t* out, const int16_t* in, std::size_t count) {
-    PlainPeriod(out, in, count, amplitude);
-  });
+  ByPeriods(span, delay, amplitude, PlainPeriod);
 }
 
 void ApplyEcho(std::span<int16_t> span, std::size_t delay, double amplitude) {
-#if defined(ONDUL_HAS_AVX2)
-  if (HasAvx2() && delay >= 8 && amplitude >= -9.0 && amplitude <= 9.0) {
-    ByPeriods(span, delay, [&](int16_t* out, const int16_t* in, std::size_t count) {
-      VectorPeriod(out, in, count, amplitude);
-    });
-    return;
-  }
-#endif
-  ApplyEchoPlain(span, delay, amplitude);
+  ByPeriods(span, delay, amplitude, simd::Pick<VectorPeriod>(PlainPeriod));
 }
 
 }  // namespace ondul::fx

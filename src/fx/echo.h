@@ -9,8 +9,7 @@ namespace ondul::fx {
 // From index delay on, in ascending order, every sample becomes amplitude
 // times the sample delay places earlier, taken as already replaced; the
 // first delay samples stay. delay is 1 to the span's length.
-// Vectorised where the processor has AVX2 (for amplitudes within -9 to 9,
-// the function's range), with the results of ApplyEchoPlain.
+// Vectorised on the active SIMD path, with the results of ApplyEchoPlain.
 void ApplyEcho(std::span<int16_t> span, std::size_t delay, double amplitude);
 void ApplyEchoPlain(std::span<int16_t> span, std::size_t delay, double amplitude);
 

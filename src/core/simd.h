@@ -1,0 +1,296 @@
+// The one SIMD layer: which vector path the kernels take, the vector types
+// of each path, the few operations that need more than GCC's vector
+// extensions, and the dispatch from a kernel to its form for the path.
+//
+// A vector kernel is written once, as a template over the path:
+//
+//   struct Echo {
+//     template <class Isa> [[gnu::always_inline]] static void Run(...);
+//   };
+//
+// using the path's types (Isa::F64: Isa::kDoubles doubles, Isa::M64 its
+// masks, Isa::I32 as many 32-bit whole numbers) and the operations below.
+// simd::Pick<Echo>(plain) then gives the function to call: the plain
+// reference, the baseline vector form (SSE2 on x86-64, NEON on 64-bit ARM),
+// or the AVX2+FMA form, each instantiated from the one template and
+// compiled for its instructions. Every kernel keeps its plain reference
+// beside it, and a test compares each path with it.
+//
+// The path is the best this processor has, unless the environment variable
+// ONDUL_SIMD names a lower one when the library first asks ("plain", "sse2"
+// or "neon", "avx2"; a path the processor lacks gives the best it has).
+// Tests choose one with ScopedPath.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// A vector of 32 bytes passed between two of the inlined operations below
+// draws GCC's note that such arguments are passed differently when AVX is
+// off; no vector crosses a real call, so the note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#if defined(__x86_64__)
+#define ONDUL_SIMD_AVX2 1
+#include <immintrin.h>  // declares the builtins of every x86 extension
+#endif
+
+namespace ondul::simd {
+
+enum class Path : uint8_t { kPlain, kBaseline, kAvx2 };
+inline constexpr Path kPaths[] = {Path::kPlain, Path::kBaseline, Path::kAvx2};
+
+// "plain", "sse2" (or "neon"), "avx2": the names ONDUL_SIMD takes.
+const char* PathName(Path path);
+// Whether this processor can run the path: plain and baseline always.
+bool Supported(Path path);
+// The path kernels take now.
+Path Active();
+
+// Makes kernels take the given path (or, where this processor lacks it, the
+// best below it) while it lives; for tests, on one thread at a time.
+class ScopedPath {
+ public:
+  explicit ScopedPath(Path path);
+  ~ScopedPath();
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+ private:
+  int previous_;
+};
+
+template <class T, int N>
+struct VectorOf {
+  typedef T type __attribute__((vector_size(sizeof(T) * N)));
+};
+// N values of T as one vector of GCC's vector extensions.
+template <class T, int N>
+using Vector = typename VectorOf<T, N>::type;
+
+// The baseline of the architecture: 128-bit vectors.
+struct Baseline {
+  static constexpr Path kPath = Path::kBaseline;
+  static constexpr int kDoubles = 2;
+#if defined(__aarch64__)
+  static constexpr bool kFused = true;  // every 64-bit ARM has FMA
+#else
+  static constexpr bool kFused = false;
+#endif
+  using F64 = Vector<double, 2>;
+  using M64 = Vector<int64_t, 2>;
+  using I32 = Vector<int32_t, 2>;
+};
+
+#if defined(ONDUL_SIMD_AVX2)
+// AVX2 with FMA: 256-bit vectors.
+struct Avx2 {
+  static constexpr Path kPath = Path::kAvx2;
+  static constexpr int kDoubles = 4;
+  static constexpr bool kFused = true;
+  using F64 = Vector<double, 4>;
+  using M64 = Vector<int64_t, 4>;
+  using I32 = Vector<int32_t, 4>;
+};
+#endif
+
+#define ONDUL_SIMD_INLINE [[gnu::always_inline]] inline
+
+// Unaligned loads and stores of whole vectors.
+template <class V, class T>
+ONDUL_SIMD_INLINE V Load(const T* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V, class T>
+ONDUL_SIMD_INLINE void Store(T* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Every lane x (a broadcast: V{} + x would cost an addition and make -0 +0).
+template <class V, class T>
+ONDUL_SIMD_INLINE V Splat(T x) {
+  V v;
+  for (std::size_t i = 0; i < sizeof(V) / sizeof(T); ++i) v[i] = x;
+  return v;
+}
+
+// kDoubles samples as doubles.
+template <class Isa>
+ONDUL_SIMD_INLINE typename Isa::F64 LoadSamples(const int16_t* p) {
+#if defined(__x86_64__)
+  // GCC converts such lanes one at a time; the instructions do it at once.
+  using I16 = Vector<int16_t, 8>;
+  using W32 = Vector<int32_t, 4>;
+  if constexpr (Isa::kDoubles == 4) {
+    const I16 four = (I16)Vector<int64_t, 2>{Load<Vector<int64_t, 1>>(p)[0], 0};
+    return __builtin_ia32_cvtdq2pd256(__builtin_ia32_pmovsxwd128(four));
+  } else {
+    const I16 two = (I16)W32{Load<Vector<int32_t, 1>>(p)[0], 0, 0, 0};
+    return __builtin_ia32_cvtdq2pd(__builtin_ia32_psradi128((W32)__builtin_ia32_punpcklwd128(two, two), 16));
+  }
+#else
+  const auto wide =
+      __builtin_convertvector(Load<Vector<int16_t, Isa::kDoubles>>(p), typename Isa::I32);
+  return __builtin_convertvector(wide, typename Isa::F64);
+#endif
+}
+
+// Lane by lane as TruncToInt32 (core/sample.h): toward zero; outside the
+// 32-bit range, and for NaN, INT32_MIN.
+template <class Isa>
+ONDUL_SIMD_INLINE typename Isa::I32 TruncToInt32(typename Isa::F64 x) {
+  using I32 = typename Isa::I32;
+#if defined(__x86_64__)
+  // The processor's own conversion answers exactly so.
+  if constexpr (Isa::kDoubles == 4) {
+    return (I32)__builtin_ia32_cvttpd2dq256(x);
+  } else {
+    const auto four = __builtin_ia32_cvttpd2dq(x);  // the two results, then zeros
+    return __builtin_shufflevector(four, four, 0, 1);
+  }
+#else
+  using M64 = typename Isa::M64;
+  const M64 inside = (x > -2147483649.0) & (x < 2147483648.0);
+  const I32 whole = __builtin_convertvector(inside ? x : 0.0, I32);
+  return __builtin_convertvector(inside, I32) ? whole : INT32_MIN;
+#endif
+}
+
+// Whole numbers of one vector, each within the 32-bit range, toward zero.
+template <class Isa>
+ONDUL_SIMD_INLINE typename Isa::F64 Truncate(typename Isa::F64 x) {
+  return __builtin_convertvector(TruncToInt32<Isa>(x), typename Isa::F64);
+}
+
+// The low 16 bits of each lane, stored as kDoubles samples: wrap-around.
+template <class Isa>
+ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 v) {
+  Store(p, __builtin_convertvector(v, Vector<int16_t, Isa::kDoubles>));
+}
+
+// Whether any lane of a mask is set; one bit per lane, lane 0 lowest.
+template <class M>
+ONDUL_SIMD_INLINE bool Any(M mask) {
+  constexpr int n = sizeof(M) / sizeof(int64_t);
+  if constexpr (n == 2) return (mask[0] | mask[1]) != 0;
+  return ((mask[0] | mask[1]) | (mask[2] | mask[3])) != 0;
+}
+template <class M>
+ONDUL_SIMD_INLINE int LaneBits(M mask) {
+  constexpr int n = sizeof(M) / sizeof(int64_t);
+#if defined(__x86_64__)
+  using F = Vector<double, n>;
+  if constexpr (n == 2) return __builtin_ia32_movmskpd((F)mask);
+  if constexpr (n == 4) return __builtin_ia32_movmskpd256((F)mask);
+#endif
+  int bits = 0;
+  for (int i = 0; i < n; ++i) bits |= (mask[i] < 0) << i;
+  return bits;
+}
+
+// a * b + c rounded once: only on paths with Isa::kFused.
+template <class Isa>
+ONDUL_SIMD_INLINE typename Isa::F64 Fma(typename Isa::F64 a, typename Isa::F64 b,
+                                        typename Isa::F64 c) {
+  static_assert(Isa::kFused, "this path has no fused multiply-add");
+#if defined(__x86_64__)
+  if constexpr (Isa::kDoubles == 4) return __builtin_ia32_vfmaddpd256(a, b, c);
+#endif
+  typename Isa::F64 r;
+  for (int i = 0; i < Isa::kDoubles; ++i) r[i] = std::fma(a[i], b[i], c[i]);
+  return r;
+}
+
+// base[index] in every lane.
+template <class Isa>
+ONDUL_SIMD_INLINE typename Isa::F64 Gather(const double* base, typename Isa::I32 index) {
+  typename Isa::F64 r;
+#if defined(__x86_64__)
+  if constexpr (Isa::kDoubles == 4) {
+    const typename Isa::F64 all = (typename Isa::F64)(typename Isa::M64{} - 1);
+    return __builtin_ia32_gathersiv4df(typename Isa::F64{}, base, index, all, 8);
+  }
+#endif
+  for (int i = 0; i < Isa::kDoubles; ++i) r[i] = base[index[i]];
+  return r;
+}
+
+#if defined(ONDUL_SIMD_AVX2)
+// glibc's vector exp and log for AVX2 (libmvec): within a few units in the
+// last place of the scalar functions, not always equal to them.
+extern "C" {
+__attribute__((target("avx2"))) Avx2::F64 _ZGVdN4v_exp(Avx2::F64 x);
+__attribute__((target("avx2"))) Avx2::F64 _ZGVdN4v_log(Avx2::F64 x);
+}
+#endif
+
+// exp and log of every lane: on AVX2 those of libmvec, so that a kernel
+// using them checks each result against their error; elsewhere the scalar
+// functions themselves.
+template <class Isa>
+ONDUL_SIMD_INLINE typename Isa::F64 Exp(typename Isa::F64 x) {
+#if defined(ONDUL_SIMD_AVX2)
+  if constexpr (Isa::kPath == Path::kAvx2) return _ZGVdN4v_exp(x);
+#endif
+  for (int i = 0; i < Isa::kDoubles; ++i) x[i] = std::exp(x[i]);
+  return x;
+}
+template <class Isa>
+ONDUL_SIMD_INLINE typename Isa::F64 Log(typename Isa::F64 x) {
+#if defined(ONDUL_SIMD_AVX2)
+  if constexpr (Isa::kPath == Path::kAvx2) return _ZGVdN4v_log(x);
+#endif
+  for (int i = 0; i < Isa::kDoubles; ++i) x[i] = std::log(x[i]);
+  return x;
+}
+
+// |x| lane by lane.
+template <class F>
+ONDUL_SIMD_INLINE F Abs(F x) {
+  using M = Vector<int64_t, sizeof(F) / sizeof(double)>;
+  return (F)((M)x & INT64_MAX);
+}
+
+// The forms of one kernel. Kernel::Run<Isa> is the vector template;
+// Kernel::kBaseline (true unless the kernel says otherwise) whether its
+// baseline form is worth taking over the plain one.
+template <class Kernel, class Sig>
+struct Forms;
+template <class Kernel, class R, class... A>
+struct Forms<Kernel, R(A...)> {
+  static R OnBaseline(A... a) { return Kernel::template Run<Baseline>(a...); }
+#if defined(ONDUL_SIMD_AVX2)
+  __attribute__((target("avx2,fma"))) static R OnAvx2(A... a) {
+    return Kernel::template Run<Avx2>(a...);
+  }
+#endif
+};
+
+template <class Kernel>
+constexpr bool TakesBaseline() {
+  if constexpr (requires { Kernel::kBaseline; })
+    return Kernel::kBaseline;
+  else
+    return true;
+}
+
+// The function the active path takes: Kernel's form for it, or plain.
+template <class Kernel, class R, class... A>
+R (*Pick(R (*plain)(A...)))(A...) {
+  using F = Forms<Kernel, R(A...)>;
+  switch (Active()) {
+#if defined(ONDUL_SIMD_AVX2)
+    case Path::kAvx2: return F::OnAvx2;
+#endif
+    case Path::kBaseline:
+      if constexpr (TakesBaseline<Kernel>()) return F::OnBaseline;
+      return plain;
+    default: return plain;
+  }
+}
+
+}  // namespace ondul::simd
