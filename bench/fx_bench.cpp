@@ -10,13 +10,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/simd.h"
 #include "edit/copy_samples.h"
 #include "fx/echo.h"
 #include "fx/filters.h"
 #include "fx/level.h"
 #include "fx/product.h"
 #include "fx/reverb.h"
-#include "core/avx2.h"
 
 namespace {
 
@@ -115,42 +115,40 @@ void BM_Reverb256Wrapping(benchmark::State& s) {
 
 // The same 256 products summed in double, a block of outputs at a time, with
 // no conversion between taps: the floor under any exact reverb. Compiled for
-// the same instructions as the reverb's own fast path where it has one.
-inline __attribute__((always_inline)) void MultiplyAddsBody(std::span<int16_t> x,
-                                                            const std::vector<Tap>& taps) {
-  constexpr std::size_t kBlock = 1024;
-  double v[kBlock];
-  for (std::size_t end = x.size(); end > 0;) {
-    const std::size_t start = end > kBlock ? end - kBlock : 0, count = end - start;
-    for (std::size_t j = 0; j < count; ++j) v[j] = x[start + j];
-    for (std::size_t t = taps.size(); t-- > 0;) {
-      const std::size_t d = static_cast<std::size_t>(taps[t].delay);
-      const std::size_t first = d > start ? d - start : 0;
-      if (first >= count) continue;
-      const int16_t* src = x.data() + (start + first - d);
-      const double amplitude = taps[t].amplitude;
-      for (std::size_t j = first; j < count; ++j) v[j] += amplitude * src[j - first];
+// the same instructions as the reverb's own vector path, fused where that is.
+struct MultiplyAdds {
+  template <class Isa>
+  [[gnu::always_inline]] static void Run(std::span<int16_t> x, const std::vector<Tap>& taps) {
+    constexpr std::size_t kBlock = 1024;
+    double v[kBlock];
+    for (std::size_t end = x.size(); end > 0;) {
+      const std::size_t start = end > kBlock ? end - kBlock : 0, count = end - start;
+      for (std::size_t j = 0; j < count; ++j) v[j] = x[start + j];
+      for (std::size_t t = taps.size(); t-- > 0;) {
+        const std::size_t d = static_cast<std::size_t>(taps[t].delay);
+        const std::size_t first = d > start ? d - start : 0;
+        if (first >= count) continue;
+        const int16_t* src = x.data() + (start + first - d);
+        const double amplitude = taps[t].amplitude;
+        for (std::size_t j = first; j < count; ++j) {
+          if constexpr (Isa::kFused)
+            v[j] = std::fma(amplitude, src[j - first], v[j]);
+          else
+            v[j] += amplitude * src[j - first];
+        }
+      }
+      for (std::size_t j = 0; j < count; ++j)
+        x[start + j] = static_cast<int16_t>(static_cast<int32_t>(v[j]));
+      end = start;
     }
-    for (std::size_t j = 0; j < count; ++j)
-      x[start + j] = static_cast<int16_t>(static_cast<int32_t>(v[j]));
-    end = start;
   }
-}
-
-void MultiplyAdds(std::span<int16_t> x, const std::vector<Tap>& taps) { MultiplyAddsBody(x, taps); }
-
-#if defined(ONDUL_HAS_AVX2)
-ONDUL_AVX2_FMA void MultiplyAddsAvx2(std::span<int16_t> x, const std::vector<Tap>& taps) {
-  MultiplyAddsBody(x, taps);
-}
-#endif
+};
 
 void BM_MultiplyAdds256(benchmark::State& s) {
   const std::vector<Tap> taps = ReverbTaps();
-  auto pass = &MultiplyAdds;
-#if defined(ONDUL_HAS_AVX2)
-  if (ondul::HasAvx2()) pass = &MultiplyAddsAvx2;
-#endif
+  using Sig = void(std::span<int16_t>, const std::vector<Tap>&);
+  const auto pass =
+      ondul::simd::Pick<MultiplyAdds>(ondul::simd::Forms<MultiplyAdds, Sig>::OnBaseline);
   InPlace(s, [&](std::span<int16_t> x) { pass(x, taps); });
 }
 
@@ -166,37 +164,41 @@ void BM_CopyTrac(benchmark::State& state) {
 }
 
 // The machine's peak of double multiply-adds: independent chains of fused
-// multiply-adds in registers, as wide as the processor allows. Items are
-// multiply-adds (one per lane).
+// multiply-adds in registers, as wide as the path's vectors (on a path
+// without FMA, a product and a sum each). Items are multiply-adds (one per
+// lane).
 constexpr int64_t kPeakRounds = 1 << 24;
-inline __attribute__((always_inline)) double PeakBody(double seed) {
-  constexpr int kChains = 12, kLanes = 4;
-  typedef double Lanes __attribute__((vector_size(8 * kLanes)));
-  Lanes acc[kChains], a, b;
-  for (int l = 0; l < kLanes; ++l) {
-    a[l] = 0.999999 + seed * l;
-    b[l] = 1e-9 * l;
+constexpr int kPeakChains = 12;
+struct Peak {
+  template <class Isa>
+  [[gnu::always_inline]] static double Run(double seed) {
+    using F64 = typename Isa::F64;
+    F64 acc[kPeakChains], a, b;
+    for (int l = 0; l < Isa::kDoubles; ++l) {
+      a[l] = 0.999999 + seed * l;
+      b[l] = 1e-9 * l;
+    }
+    for (int c = 0; c < kPeakChains; ++c) acc[c] = a * c;
+    for (int64_t r = 0; r < kPeakRounds; ++r)
+      for (int c = 0; c < kPeakChains; ++c) {
+        if constexpr (Isa::kFused)
+          acc[c] = ondul::simd::Fma<Isa>(acc[c], a, b);
+        else
+          acc[c] = acc[c] * a + b;
+      }
+    double sum = 0;
+    for (int c = 0; c < kPeakChains; ++c)
+      for (int l = 0; l < Isa::kDoubles; ++l) sum += acc[c][l];
+    return sum;
   }
-  for (int c = 0; c < kChains; ++c) acc[c] = a * c;
-  for (int64_t r = 0; r < kPeakRounds; ++r)
-    for (int c = 0; c < kChains; ++c) acc[c] = acc[c] * a + b;
-  double sum = 0;
-  for (int c = 0; c < kChains; ++c)
-    for (int l = 0; l < kLanes; ++l) sum += acc[c][l];
-  return sum;
-}
-double Peak(double seed) { return PeakBody(seed); }
-#if defined(ONDUL_HAS_AVX2)
-ONDUL_AVX2_FMA double PeakAvx2(double seed) { return PeakBody(seed); }
-#endif
+};
 
 void BM_FmaPeak(benchmark::State& state) {
-  auto peak = &Peak;
-#if defined(ONDUL_HAS_AVX2)
-  if (ondul::HasAvx2()) peak = &PeakAvx2;
-#endif
+  using Sig = double(double);
+  const auto peak = ondul::simd::Pick<Peak>(ondul::simd::Forms<Peak, Sig>::OnBaseline);
+  const int lanes = ondul::simd::Active() == ondul::simd::Path::kAvx2 ? 4 : 2;
   for (auto _ : state) benchmark::DoNotOptimize(peak(1e-12));
-  state.SetItemsProcessed(state.iterations() * kPeakRounds * 12 * 4);
+  state.SetItemsProcessed(state.iterations() * kPeakRounds * kPeakChains * lanes);
 }
 
 BENCHMARK(BM_CopyTrac)->Unit(benchmark::kMillisecond);

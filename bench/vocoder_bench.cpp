@@ -24,10 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "core/sample.h"
+#include "core/simd.h"
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/phase_vocoder.h"
 #include "spectral/spectral_gate.h"
-#include "core/sample.h"
 
 namespace {
 
@@ -160,7 +161,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if ((mode == "kernel" || mode == "reference") &&
       (argc == 4 || (argc == 5 && std::string(argv[4]) == "sse2"))) {
-    KeepToBaseline(argc == 5);
+    const ondul::simd::ScopedPath path(argc == 5 ? ondul::simd::Path::kBaseline
+                                                 : ondul::simd::Path::kAvx2);
     return Timed(mode == "kernel", argv[2], std::atof(argv[3]));
   }
   if (mode == "counts" && argc == 3) return Counts(std::atof(argv[2]));

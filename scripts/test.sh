@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
 # The whole test suite: unit and script tests against a plain build
-# (RelWithDebInfo, -O2), a Release build (-O3, where the optimiser sees
-# further and warns of more) and a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, with a short run of each fuzz target before
-# the last one.
+# (RelWithDebInfo, -O2), once more under each other SIMD path the processor
+# has; a Release build (-O3, where the optimiser sees further and warns of
+# more); builds for x86-64-v3 and for this very processor (-march=native),
+# whose fused multiply-adds must change no result; and a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, with a short run of each
+# fuzz target before the last one.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=${ONDUL_JOBS:-$(nproc)}
 
-run_suite() {  # variant, build type, sanitize
+run_suite() {  # variant, build type, sanitize, [more cmake arguments]
   local dir=build/test-$1
-  echo "== $1 build ($2)"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=$2 -DONDUL_SANITIZE=$3 >/dev/null
+  echo "== $1 build ($2${4:+ $4})"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=$2 -DONDUL_SANITIZE=$3 "${@:4}" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== $1 tests"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
+# The vector paths below the processor's best (which the runs above take).
+lower_paths() {
+  if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; then
+    echo sse2 plain
+  else
+    echo plain
+  fi
+}
+
 run_suite plain RelWithDebInfo OFF
+for path in $(lower_paths); do
+  echo "== plain tests, SIMD path $path (ONDUL_SIMD=$path)"
+  ONDUL_SIMD=$path ctest --test-dir build/test-plain -j "$jobs" --output-on-failure
+done
 run_suite release Release OFF
+if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo; then
+  run_suite x86-64-v3 RelWithDebInfo OFF -DCMAKE_CXX_FLAGS=-march=x86-64-v3
+else
+  echo "== x86-64-v3 build skipped: this processor cannot run it"
+fi
+run_suite native RelWithDebInfo OFF -DCMAKE_CXX_FLAGS=-march=native
 echo "== fuzzing"
 tests/fuzz/run.sh build/fuzz
 # Last, so that the runner's closing lines are the sanitized suite's.

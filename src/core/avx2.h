@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "core/sample.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define ONDUL_HAS_AVX2 1
@@ -80,14 +82,5 @@ ONDUL_AVX2 inline __m256d TruncatesAlike(__m256d p, __m256d t, __m256d size) {
 }
 
 #endif
-
-// The same test for one value, whose error is relative to itself.
-inline bool TruncatesAlike(double p) {
-  const double size = p < 0 ? -p : p;
-  if (!(size < 0x1p31)) return false;
-  const double t = static_cast<double>(static_cast<int32_t>(p));
-  const double fraction = p - t < 0 ? t - p : p - t, margin = size * 0x1p-36;
-  return fraction >= margin && fraction + margin < 1.0;
-}
 
 }  // namespace ondul

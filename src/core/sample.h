@@ -56,4 +56,15 @@ inline int16_t ToSample(double x) { return WrapToSample(TruncToInt32(x)); }
 inline int16_t WrapAdd(int16_t a, int16_t b) { return WrapToSample(int32_t{a} + b); }
 inline int16_t WrapSub(int16_t a, int16_t b) { return WrapToSample(int32_t{a} - b); }
 
+// Whether truncating p toward zero gives the same as truncating any value
+// within |p| * 2^-36 of it, and |p| < 2^31: there an exact result and one
+// from a computation whose error is some 2^-50 of its size truncate alike.
+inline bool TruncatesAlike(double p) {
+  const double size = p < 0 ? -p : p;
+  if (!(size < 0x1p31)) return false;
+  const double t = static_cast<double>(static_cast<int32_t>(p));
+  const double fraction = p - t < 0 ? t - p : p - t, margin = size * 0x1p-36;
+  return fraction >= margin && fraction + margin < 1.0;
+}
+
 }  // namespace ondul

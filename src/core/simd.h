@@ -35,6 +35,8 @@
 #if defined(__x86_64__)
 #define ONDUL_SIMD_AVX2 1
 #include <immintrin.h>  // declares the builtins of every x86 extension
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 namespace ondul::simd {
@@ -118,6 +120,16 @@ ONDUL_SIMD_INLINE V Splat(T x) {
   return v;
 }
 
+// Whole numbers as doubles, exactly.
+template <class Isa>
+ONDUL_SIMD_INLINE typename Isa::F64 ToF64(typename Isa::I32 v) {
+#if defined(__x86_64__)
+  // GCC converts such vectors half by half; the instruction does it at once.
+  if constexpr (Isa::kDoubles == 4) return __builtin_ia32_cvtdq2pd256(v);
+#endif
+  return __builtin_convertvector(v, typename Isa::F64);
+}
+
 // kDoubles samples as doubles.
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 LoadSamples(const int16_t* p) {
@@ -130,7 +142,8 @@ ONDUL_SIMD_INLINE typename Isa::F64 LoadSamples(const int16_t* p) {
     return __builtin_ia32_cvtdq2pd256(__builtin_ia32_pmovsxwd128(four));
   } else {
     const I16 two = (I16)W32{Load<Vector<int32_t, 1>>(p)[0], 0, 0, 0};
-    return __builtin_ia32_cvtdq2pd(__builtin_ia32_psradi128((W32)__builtin_ia32_punpcklwd128(two, two), 16));
+    return __builtin_ia32_cvtdq2pd(
+        __builtin_ia32_psradi128((W32)__builtin_ia32_punpcklwd128(two, two), 16));
   }
 #else
   const auto wide =
@@ -160,10 +173,84 @@ ONDUL_SIMD_INLINE typename Isa::I32 TruncToInt32(typename Isa::F64 x) {
 #endif
 }
 
-// Whole numbers of one vector, each within the 32-bit range, toward zero.
+// x toward zero, exactly, in the lanes of magnitude below 2^31; any other
+// lane gives a value of magnitude 2^31 or more, or NaN.
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 Truncate(typename Isa::F64 x) {
-  return __builtin_convertvector(TruncToInt32<Isa>(x), typename Isa::F64);
+#if defined(__x86_64__)
+  if constexpr (Isa::kDoubles == 4)
+    return __builtin_ia32_roundpd256(x, 0x0B);  // toward zero, quiet
+#elif defined(__aarch64__)
+  if constexpr (Isa::kDoubles == 2) return vrndq_f64(x);
+#endif
+  return ToF64<Isa>(TruncToInt32<Isa>(x));
+}
+
+// The larger and the smaller of a and b lane by lane, for lanes that are
+// not NaN (where a lane is NaN, either may be given).
+template <class F>
+ONDUL_SIMD_INLINE F Max(F a, F b) {
+#if defined(__x86_64__)
+  if constexpr (sizeof(F) == 32) return __builtin_ia32_maxpd256(a, b);
+  if constexpr (sizeof(F) == 16) return __builtin_ia32_maxpd(a, b);
+#endif
+  return a > b ? a : b;
+}
+template <class F>
+ONDUL_SIMD_INLINE F Min(F a, F b) {
+#if defined(__x86_64__)
+  if constexpr (sizeof(F) == 32) return __builtin_ia32_minpd256(a, b);
+  if constexpr (sizeof(F) == 16) return __builtin_ia32_minpd(a, b);
+#endif
+  return a < b ? a : b;
+}
+
+// The low 16 bits of each lane as a signed number (wrap-around).
+template <class I>
+ONDUL_SIMD_INLINE I SignExtend16(I v) {
+  using U = Vector<uint32_t, sizeof(I) / sizeof(int32_t)>;
+  return (I)((U)v << 16) >> 16;
+}
+
+// The low 16 bits of the lanes of a, then of b, as one vector of 16-bit
+// lanes: wrap-around.
+template <class Isa, class I>
+ONDUL_SIMD_INLINE auto Narrow16(I a, I b) {
+  constexpr int n = sizeof(I) / sizeof(int32_t);
+  using Both = Vector<int32_t, 2 * n>;
+  using Narrow = Vector<int16_t, 2 * n>;
+#if defined(__x86_64__)
+  // GCC narrows such vectors lane by lane or across the whole register; a
+  // pack of the two, each value first brought into the 16-bit range, does
+  // it directly (packus with AVX2, the signed pack of SSE2 otherwise).
+  if constexpr (n == 8) {
+    const auto packed = __builtin_ia32_packusdw256(a & 0xFFFF, b & 0xFFFF);
+    return (Narrow)__builtin_ia32_permdi256((Vector<long long, 4>)packed, 0xD8);
+  } else if constexpr (n == 4 && Isa::kPath == Path::kAvx2) {
+    return (Narrow)__builtin_ia32_packusdw128(a & 0xFFFF, b & 0xFFFF);
+  } else if constexpr (n == 4) {
+    return (Narrow)__builtin_ia32_packssdw128(SignExtend16(a), SignExtend16(b));
+  } else if constexpr (n == 2) {
+    const Vector<int32_t, 4> low = SignExtend16(__builtin_shufflevector(a, b, 0, 1, 2, 3));
+    const auto packed = (Vector<int64_t, 2>)__builtin_ia32_packssdw128(low, low);
+    return (Narrow)Vector<int64_t, 1>{packed[0]};
+  }
+#endif
+  Both both;
+  std::memcpy(&both, &a, sizeof a);
+  std::memcpy(reinterpret_cast<char*>(&both) + sizeof a, &b, sizeof b);
+  return __builtin_convertvector(both, Narrow);
+}
+
+// The lanes of a, then of b, as one vector of 16-bit lanes, for values
+// that lie within the 16-bit range already (others are clipped).
+template <class Isa, class I>
+ONDUL_SIMD_INLINE auto Pack16(I a, I b) {
+  constexpr int n = sizeof(I) / sizeof(int32_t);
+#if defined(__x86_64__)
+  if constexpr (n == 4) return (Vector<int16_t, 8>)__builtin_ia32_packssdw128(a, b);
+#endif
+  return Narrow16<Isa>(a, b);
 }
 
 // The low 16 bits of each lane, stored as kDoubles samples: wrap-around.
@@ -172,12 +259,71 @@ ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 v) {
   Store(p, __builtin_convertvector(v, Vector<int16_t, Isa::kDoubles>));
 }
 
+// The same for two vectors, a's lanes first: 2 kDoubles samples.
+template <class Isa>
+ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa::I32 b) {
+  Store(p, Narrow16<Isa>(a, b));
+}
+
+// 2 kDoubles samples as 32-bit whole numbers: one vector of the path.
+template <class Isa>
+ONDUL_SIMD_INLINE Vector<int32_t, 2 * Isa::kDoubles> LoadWide16(const int16_t* p) {
+  using I16 = Vector<int16_t, 8>;
+  using W32 = Vector<int32_t, 4>;
+#if defined(__x86_64__)
+  // GCC widens such vectors half by half; the instructions do it at once.
+  if constexpr (Isa::kDoubles == 4) return __builtin_ia32_pmovsxwd256(Load<I16>(p));
+  if constexpr (Isa::kDoubles == 2) {
+    const I16 x = (I16)Vector<int64_t, 2>{Load<Vector<int64_t, 1>>(p)[0], 0};
+    return __builtin_ia32_psradi128((W32)__builtin_ia32_punpcklwd128(x, x), 16);
+  }
+#endif
+  return __builtin_convertvector(Load<Vector<int16_t, 2 * Isa::kDoubles>>(p),
+                                 Vector<int32_t, 2 * Isa::kDoubles>);
+}
+
+// |v| of 32-bit lanes (INT32_MIN stays INT32_MIN), and q negated where p
+// is negative (and 0 where p is 0).
+template <class I>
+ONDUL_SIMD_INLINE I AbsInt(I v) {
+#if defined(__x86_64__)
+  if constexpr (sizeof(I) == 32) return __builtin_ia32_pabsd256(v);
+#endif
+  const I sign = v >> 31;
+  return (v ^ sign) - sign;
+}
+template <class I>
+ONDUL_SIMD_INLINE I SignOf(I q, I p) {
+#if defined(__x86_64__)
+  if constexpr (sizeof(I) == 32) return __builtin_ia32_psignd256(q, p);
+#endif
+  const I sign = p >> 31;
+  return p == 0 ? I{} : (q ^ sign) - sign;
+}
+
+// The lanes of x moved up by one, the last lane of below in lane 0:
+// (below[n - 1], x[0], ..., x[n - 2]).
+template <class F>
+ONDUL_SIMD_INLINE F ShiftInLast(F below, F x) {
+  if constexpr (sizeof(F) == 2 * sizeof(double))
+    return __builtin_shufflevector(below, x, 1, 2);
+  else
+    return __builtin_shufflevector(below, x, 3, 4, 5, 6);
+}
+
 // Whether any lane of a mask is set; one bit per lane, lane 0 lowest.
+template <class M>
+ONDUL_SIMD_INLINE int LaneBits(M mask);
 template <class M>
 ONDUL_SIMD_INLINE bool Any(M mask) {
   constexpr int n = sizeof(M) / sizeof(int64_t);
-  if constexpr (n == 2) return (mask[0] | mask[1]) != 0;
-  return ((mask[0] | mask[1]) | (mask[2] | mask[3])) != 0;
+#if defined(__x86_64__)
+  return LaneBits(mask) != 0;
+#endif
+  if constexpr (n == 2)
+    return (mask[0] | mask[1]) != 0;
+  else
+    return ((mask[0] | mask[1]) | (mask[2] | mask[3])) != 0;
 }
 template <class M>
 ONDUL_SIMD_INLINE int LaneBits(M mask) {
@@ -255,6 +401,15 @@ ONDUL_SIMD_INLINE F Abs(F x) {
   return (F)((M)x & INT64_MAX);
 }
 
+// The lanes where truncating p toward zero, t, gives the same as truncating
+// any value within size * 2^-36 of p, and |p| < 2^31: as TruncatesAlike
+// (core/sample.h) for one value, with the error's size given.
+template <class F>
+ONDUL_SIMD_INLINE auto TruncatesAlike(F p, F t, F size) {
+  const F margin = size * 0x1p-36, fraction = Abs(p - t);
+  return (fraction >= margin) & (fraction + margin < 1.0) & (Abs(p) < 0x1p31);
+}
+
 // The forms of one kernel. Kernel::Run<Isa> is the vector template;
 // Kernel::kBaseline (true unless the kernel says otherwise) whether its
 // baseline form is worth taking over the plain one.
@@ -280,7 +435,8 @@ constexpr bool TakesBaseline() {
 
 // The function the active path takes: Kernel's form for it, or plain.
 template <class Kernel, class R, class... A>
-R (*Pick(R (*plain)(A...)))(A...) {
+R (*Pick(R (*plain)(A...)))
+(A...) {
   using F = Forms<Kernel, R(A...)>;
   switch (Active()) {
 #if defined(ONDUL_SIMD_AVX2)

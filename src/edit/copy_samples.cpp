@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/avx2.h"
 #include "core/sample.h"
+#include "core/simd.h"
 
 namespace ondul::edit {
 namespace {
@@ -90,8 +90,6 @@ struct GainCell {
   }
 };
 
-#if defined(ONDUL_HAS_AVX2)
-
 // The running gain is a sum rounded after every step, which a vector cannot
 // take four steps at a time in general. But while every sum g + step lies
 // strictly inside one binade [2^e, 2^(e+1)) (either sign), whose doubles
@@ -143,80 +141,89 @@ UniformRun UniformSteps(double g, double step, std::size_t limit) {
   return run;
 }
 
-// Four cells of the table, computed as the plain cell computes each (no
-// fused multiply-add); LOG with exp_g, close to exp(g).
+// The same count cells one at a time, gains stepped by r (exactly, in a
+// uniform run).
 template <Envelope kEnvelope, CopyType kType>
-ONDUL_AVX2 inline __m256d Cells(__m256d g, __m256d exp_g, __m256d s, __m256d d, __m256d e,
-                                __m256d* term_out) {
-  __m256d term = _mm256_mul_pd(g, s);
-  if constexpr (kEnvelope == Envelope::kLog) term = _mm256_div_pd(_mm256_mul_pd(term, exp_g), e);
+void UniformCells(const int16_t* s, int16_t* d, std::size_t count, double g, double r, double e) {
+  GainCell<kEnvelope, kType, false> cell{g, r, e, nullptr};
+  for (std::size_t i = 0; i < count; ++i) d[i] = cell(s[i], d[i]);
+}
+
+// A vector of cells of the table, computed as the plain cell computes each
+// (no fused multiply-add); LOG with exp_g, close to exp(g).
+template <Envelope kEnvelope, CopyType kType, class F>
+ONDUL_SIMD_INLINE F Cells(F g, F exp_g, F s, F d, F e, F* term_out) {
+  F term = g * s;
+  if constexpr (kEnvelope == Envelope::kLog) term = (term * exp_g) / e;
   *term_out = term;
   if constexpr (kType == CopyType::kNoMix) return term;
-  if constexpr (kType == CopyType::kMix) return _mm256_add_pd(d, term);
-  if constexpr (kType == CopyType::kInvMix) return _mm256_sub_pd(d, term);
-  return _mm256_xor_pd(term, _mm256_set1_pd(-0.0));
+  if constexpr (kType == CopyType::kMix) return d + term;
+  if constexpr (kType == CopyType::kInvMix) return d - term;
+  return -term;
 }
 
-// count samples whose gains are g + j*r, four at a time, eight read before
-// eight are stored.
-// LIN sums within 32 bits (|x| <= 10 * 32768) truncate as the plain cells
-// do. LOG takes exp of the gains from the vector exp every 256 samples, and
-// between those multiplies it by exp(4r), as the gains step by 4r: some
-// hundred units in the last place at most, 2^-46. Each sum is checked
-// against that error, relative to the larger of its term and itself; where
-// it might truncate otherwise, that sample is computed by the plain cell.
+// count samples whose gains are g + j*r, two vectors at a time, all read
+// before they are stored. LIN sums convert as ToSample converts. LOG takes
+// exp of the gains from the vector exp every 256 samples, and between those
+// multiplies it by exp(L r), as the gains step by L r: some hundred units in
+// the last place at most, 2^-46. Each sum is checked against that error,
+// relative to the larger of its term and itself; where it might truncate
+// otherwise, that sample is computed by the plain cell.
 template <Envelope kEnvelope, CopyType kType>
-ONDUL_AVX2 void UniformTransfer(const int16_t* s, int16_t* d, std::size_t count, double g, double r,
-                                double e) {
-  constexpr std::size_t kExactEvery = 256;  // samples; a multiple of 8
-  const __m256d step4 = _mm256_set1_pd(4 * r), ev = _mm256_set1_pd(e);
-  const __m256d exp_step4 = _mm256_set1_pd(kEnvelope == Envelope::kLog ? std::exp(4 * r) : 1.0);
-  const double g1 = g + r;
-  __m256d gains = _mm256_setr_pd(g, g1, g + 2 * r, g1 + 2 * r), exps = gains;
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    if constexpr (kEnvelope == Envelope::kLog)
-      if (i % kExactEvery == 0) exps = _ZGVdN4v_exp(gains);
-    __m128i whole[2];
-    for (int h = 0; h < 2; ++h) {
-      const std::size_t j = i + 4 * h;
-      __m256d term;
-      const __m256d x =
-          Cells<kEnvelope, kType>(gains, exps, LoadSamples4(s + j), LoadSamples4(d + j), ev, &term);
-      const __m256d t = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-      whole[h] = _mm256_cvttpd_epi32(t);
-      if constexpr (kEnvelope == Envelope::kLog) {
-        const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-        const __m256d size =
-            _mm256_add_pd(_mm256_and_pd(term, magnitude), _mm256_and_pd(x, magnitude));
-        const int alike = _mm256_movemask_pd(TruncatesAlike(x, t, size));
-        if (alike != 0xF) {
-          alignas(32) double lanes[4];
-          alignas(16) int32_t values[4];
-          _mm256_store_pd(lanes, gains);
-          _mm_store_si128(reinterpret_cast<__m128i*>(values), whole[h]);
-          for (int l = 0; l < 4; ++l)
-            if (!(alike >> l & 1))
-              values[l] =
-                  GainCell<kEnvelope, kType, false>{lanes[l], 0.0, e, nullptr}(s[j + l], d[j + l]);
-          whole[h] = _mm_load_si128(reinterpret_cast<const __m128i*>(values));
+struct UniformTransfer {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static void Run(const int16_t* s, int16_t* d, std::size_t count, double g,
+                                    double r, double e) {
+    using F64 = typename Isa::F64;
+    using I32 = typename Isa::I32;
+    constexpr std::size_t kLanes = Isa::kDoubles, kExactEvery = 256;  // a multiple of 2 kLanes
+    const F64 step = simd::Splat<F64>(kLanes * r), ev = simd::Splat<F64>(e);
+    const F64 exp_step = simd::Splat<F64>(kEnvelope == Envelope::kLog ? std::exp(kLanes * r) : 1.0);
+    // g + j r for each lane j: exact, as every gain of the run is.
+    F64 gains;
+    for (std::size_t j = 0; j < kLanes; ++j) gains[j] = g + static_cast<double>(j) * r;
+    F64 exps = gains;
+    std::size_t i = 0;
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+      if constexpr (kEnvelope == Envelope::kLog)
+        if (i % kExactEvery == 0) exps = simd::Exp<Isa>(gains);
+      I32 whole[2];
+      for (std::size_t h = 0; h < 2; ++h) {
+        const std::size_t j = i + kLanes * h;
+        F64 term;
+        const F64 x = Cells<kEnvelope, kType>(gains, exps, simd::LoadSamples<Isa>(s + j),
+                                              simd::LoadSamples<Isa>(d + j), ev, &term);
+        whole[h] = simd::TruncToInt32<Isa>(x);
+        if constexpr (kEnvelope == Envelope::kLog) {
+          const F64 t = simd::ToF64<Isa>(whole[h]);
+          const int alike =
+              simd::LaneBits(simd::TruncatesAlike(x, t, simd::Abs(term) + simd::Abs(x)));
+          if (alike != (1 << kLanes) - 1) {
+            double lanes[kLanes];
+            int32_t values[kLanes];
+            simd::Store(lanes, gains);
+            simd::Store(values, whole[h]);
+            for (std::size_t l = 0; l < kLanes; ++l)
+              if (!(alike >> l & 1))
+                values[l] = GainCell<kEnvelope, kType, false>{lanes[l], 0.0, e, nullptr}(s[j + l],
+                                                                                         d[j + l]);
+            whole[h] = simd::Load<I32>(values);
+          }
         }
+        gains += step;
+        if constexpr (kEnvelope == Envelope::kLog) exps *= exp_step;
       }
-      gains = _mm256_add_pd(gains, step4);
-      if constexpr (kEnvelope == Envelope::kLog) exps = _mm256_mul_pd(exps, exp_step4);
+      simd::StoreLow16<Isa>(d + i, whole[0], whole[1]);
     }
-    StoreLow16(d + i, whole[0], whole[1]);
+    double lanes[kLanes];
+    simd::Store(lanes, gains);
+    for (std::size_t l = 0; i < count; ++i, ++l) {
+      // The gains left (fewer than 2 kLanes): the next vector, then those plus L r.
+      const double gain = l < kLanes ? lanes[l] : lanes[l - kLanes] + kLanes * r;
+      d[i] = GainCell<kEnvelope, kType, false>{gain, 0.0, e, nullptr}(s[i], d[i]);
+    }
   }
-  alignas(32) double lanes[4];
-  _mm256_store_pd(lanes, gains);
-  for (std::size_t l = 0; i < count; ++i, ++l) {
-    // The gains left (fewer than eight): the next four, then those plus 4r.
-    const double gain = l < 4 ? lanes[l] : lanes[l - 4] + 4 * r;
-    d[i] = GainCell<kEnvelope, kType, false>{gain, 0.0, e, nullptr}(s[i], d[i]);
-  }
-}
-
-#endif
+};
 
 template <Envelope kEnvelope, CopyType kType>
 void TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings& settings,
@@ -228,10 +235,11 @@ void TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings& s
     return;
   }
   GainCell<kEnvelope, kType, false> cell{settings.initial, step, e, nullptr};
-#if defined(ONDUL_HAS_AVX2)
-  // Eight samples are read before their results are stored: the same as one
-  // at a time unless the destination starts above the source, inside it.
+  // A vector of samples is read before its results are stored: the same as
+  // one at a time unless the destination starts above the source, inside it.
   if (vector && (Disjoint(s, d, n) || Address(d) <= Address(s))) {
+    const auto uniform =
+        simd::Pick<UniformTransfer<kEnvelope, kType>>(UniformCells<kEnvelope, kType>);
     std::size_t i = 0;
     const std::size_t size = static_cast<std::size_t>(n);
     while (i < size) {
@@ -240,14 +248,12 @@ void TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings& s
         for (const std::size_t end = std::min(i + 16, size); i < end; ++i) d[i] = cell(s[i], d[i]);
         continue;
       }
-      UniformTransfer<kEnvelope, kType>(s + i, d + i, run.count, cell.g, run.r, e);
+      uniform(s + i, d + i, run.count, cell.g, run.r, e);
       cell.g = run.next;
       i += run.count;
     }
     return;
   }
-#endif
-  (void)vector;
   Transfer(s, d, n, cell);
 }
 
@@ -283,7 +289,7 @@ void Copy(const int16_t* source, int16_t* destination, int32_t n, const CopySett
 
 void CopySamples(const int16_t* source, int16_t* destination, int32_t n,
                  const CopySettings& settings) {
-  Copy(source, destination, n, settings, HasAvx2());
+  Copy(source, destination, n, settings, simd::Active() != simd::Path::kPlain);
 }
 
 void CopySamplesPlain(const int16_t* source, int16_t* destination, int32_t n,

@@ -25,7 +25,7 @@ struct CopySettings {
 // repeats the run with the period of the offset. A gain of exactly 1 at both
 // ends is an exact copy or 16-bit sum (COST), whatever the envelope.
 // The LIN and LOG transfers between separate runs, without the random term,
-// are vectorised where the processor has AVX2, with the same results as
+// are vectorised on the active SIMD path, with the same results as
 // CopySamplesPlain, which works one sample at a time everywhere.
 void CopySamples(const int16_t* source, int16_t* destination, int32_t n,
                  const CopySettings& settings);

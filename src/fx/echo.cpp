@@ -37,8 +37,7 @@ struct VectorPeriod {
     for (; j + 2 * kLanes <= count; j += 2 * kLanes) {
       const F64 low = a * simd::LoadSamples<Isa>(in + j);
       const F64 high = a * simd::LoadSamples<Isa>(in + j + kLanes);
-      simd::StoreLow16<Isa>(out + j, simd::TruncToInt32<Isa>(low));
-      simd::StoreLow16<Isa>(out + j + kLanes, simd::TruncToInt32<Isa>(high));
+      simd::StoreLow16<Isa>(out + j, simd::TruncToInt32<Isa>(low), simd::TruncToInt32<Isa>(high));
     }
     PlainPeriod(out + j, in + j, count - j, amplitude);
   }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/avx2.h"
 #include "core/sample.h"
+#include "core/simd.h"
 
 namespace ondul::fx {
 namespace {
@@ -53,96 +53,83 @@ void FilterHigh(std::span<int16_t> span, double limit_hz, double amplitude) {
   }
 }
 
-void FilterLowPlain(std::span<int16_t> span, double limit_hz, double amplitude) {
-  const double c = SectionDecay(limit_hz);
-  const double b = 1.0 / (1.0 + c);
+namespace {
+
+// The low-pass reads only dry samples, the current one and the one before
+// it: run from the end of the span back, every sample read is still dry.
+// Each output is rounded step by step as the plain pass rounds it. The
+// section's value needs no bound here: |x + c*x1| <= (1+c)*32768, so 0.8*y
+// stays below 26215 however it rounds. With an amplitude of 1 the blend is
+// the section's value itself (0*x adds a zero); with 0 it is x itself.
+template <bool kWetOnly>
+struct LowPass {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static void Run(std::span<int16_t> span, double c, double b, double amplitude) {
+    using F64 = typename Isa::F64;
+    constexpr std::size_t kLanes = Isa::kDoubles, kVectors = 4;  // per step
+    const F64 cv = simd::Splat<F64>(c), bv = simd::Splat<F64>(b), scale = simd::Splat<F64>(0.8);
+    const F64 wet = simd::Splat<F64>(amplitude), dry = simd::Splat<F64>(1.0 - amplitude);
+    const auto filter = [&](F64 x, F64 x1) {
+      const F64 v = scale * (bv * (x + cv * x1));
+      if constexpr (kWetOnly)
+        return simd::TruncToInt32<Isa>(v);
+      else
+        return simd::TruncToInt32<Isa>(wet * v + dry * x);
+    };
+    int16_t* s = span.data();
+    std::size_t end = span.size();
+    if (end >= (kVectors + 1) * kLanes) {
+      // Each step takes the vectors below its top one, and the one below them
+      // for the sample before its first: that is the next step's top.
+      F64 top = simd::LoadSamples<Isa>(s + end - kLanes);
+      for (; end >= (kVectors + 1) * kLanes; end -= kVectors * kLanes) {
+        F64 x[kVectors + 1];  // x[kVectors]: the vector below
+        for (std::size_t v = 0; v + 1 < kVectors; ++v)
+          x[v] = simd::LoadSamples<Isa>(s + end - (kVectors - v) * kLanes);
+        x[kVectors - 1] = top;
+        x[kVectors] = simd::LoadSamples<Isa>(s + end - (kVectors + 1) * kLanes);
+        int16_t* const at = s + end - kVectors * kLanes;
+        for (std::size_t v = 0; v < kVectors; v += 2) {
+          const auto y0 = filter(x[v], simd::ShiftInLast(x[v == 0 ? kVectors : v - 1], x[v]));
+          const auto y1 = filter(x[v + 1], simd::ShiftInLast(x[v], x[v + 1]));
+          // Within +-26215 with an amplitude of 1: the values themselves.
+          if constexpr (kWetOnly)
+            simd::Store(at + v * kLanes, simd::Pack16<Isa>(y0, y1));
+          else
+            simd::StoreLow16<Isa>(at + v * kLanes, y0, y1);
+        }
+        top = x[kVectors];
+      }
+    }
+    for (std::size_t i = end; i-- > 0;) {
+      const double x = s[i], x1 = i > 0 ? s[i - 1] : 0.0;
+      s[i] = Blend(amplitude, SectionValue(b * (x + c * x1)), x);
+    }
+  }
+};
+
+void FilterLowOf(std::span<int16_t> span, double c, double b, double amplitude) {
   double x1 = 0.0;
   for (int16_t& sample : span) {
     const double x = sample;
-    const double y = b * (x + c * x1);
-    sample = Blend(amplitude, SectionValue(y), x);
+    sample = Blend(amplitude, SectionValue(b * (x + c * x1)), x);
     x1 = x;
   }
 }
 
-#if defined(ONDUL_HAS_AVX2)
-namespace {
-
-struct LowPassVectors {
-  __m256d c, b, scale, wet, dry;
-};
-
-// Four outputs from four samples x and the four before them, x1, each
-// rounded step by step as the plain pass does (no fused multiply-add).
-// The section's value needs no bound here: |x + c*x1| <= (1+c)*32768, so
-// 0.8*y stays below 26215 however it rounds. The blend stays within 32
-// bits, so truncation and the low 16 bits are the whole conversion. With an
-// amplitude of 1 the blend is the section's value itself (0*x adds a zero).
-template <bool kWetOnly>
-ONDUL_AVX2 inline __m128i LowPassFour(__m256d x, __m256d x1, const LowPassVectors& k) {
-  const __m256d y = _mm256_mul_pd(k.b, _mm256_add_pd(x, _mm256_mul_pd(k.c, x1)));
-  const __m256d v = _mm256_mul_pd(k.scale, y);
-  if constexpr (kWetOnly) return _mm256_cvttpd_epi32(v);
-  return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(k.wet, v), _mm256_mul_pd(k.dry, x)));
-}
-
-// The four samples before those of high, the first three of them from high
-// and the last of low.
-ONDUL_AVX2 inline __m256d Previous(__m256d low, __m256d high) {
-  return _mm256_shuffle_pd(_mm256_permute2f128_pd(low, high, 0x21), high, 0x5);
-}
-
-// The low-pass reads only dry samples, the current one and the one before
-// it: run from the end of the span back, every sample read is still dry.
-// Sixteen outputs at a time; the four samples below them are loaded once,
-// for the sixteen that come next.
-template <bool kWetOnly>
-ONDUL_AVX2 void FilterLowAvx2(std::span<int16_t> span, double c, double b, double amplitude) {
-  const LowPassVectors k = {_mm256_set1_pd(c), _mm256_set1_pd(b), _mm256_set1_pd(0.8),
-                            _mm256_set1_pd(amplitude), _mm256_set1_pd(1.0 - amplitude)};
-  int16_t* s = span.data();
-  std::size_t end = span.size();
-  if (end >= 20) {
-    __m256d high = LoadSamples4(s + end - 4);
-    for (; end >= 20; end -= 16) {  // samples end - 20 to end - 17 come below the sixteen
-      const int16_t* p = s + end - 20;
-      const __m256d below = LoadSamples4(p), x0 = LoadSamples4(p + 4), x1 = LoadSamples4(p + 8),
-                    x2 = LoadSamples4(p + 12);
-      const __m128i y0 = LowPassFour<kWetOnly>(x0, Previous(below, x0), k);
-      const __m128i y1 = LowPassFour<kWetOnly>(x1, Previous(x0, x1), k);
-      const __m128i y2 = LowPassFour<kWetOnly>(x2, Previous(x1, x2), k);
-      const __m128i y3 = LowPassFour<kWetOnly>(high, Previous(x2, high), k);
-      if constexpr (kWetOnly) {  // within +-26215: the values themselves, no wrap to make
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + end - 16), _mm_packs_epi32(y0, y1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + end - 8), _mm_packs_epi32(y2, y3));
-      } else {
-        StoreLow16(s + end - 16, y0, y1);
-        StoreLow16(s + end - 8, y2, y3);
-      }
-      high = below;
-    }
-  }
-  for (std::size_t i = end; i-- > 0;) {
-    const double x = s[i], x1 = i > 0 ? s[i - 1] : 0.0;
-    s[i] = Blend(amplitude, SectionValue(b * (x + c * x1)), x);
-  }
-}
-
 }  // namespace
-#endif
+
+void FilterLowPlain(std::span<int16_t> span, double limit_hz, double amplitude) {
+  const double c = SectionDecay(limit_hz);
+  FilterLowOf(span, c, 1.0 / (1.0 + c), amplitude);
+}
 
 void FilterLow(std::span<int16_t> span, double limit_hz, double amplitude) {
-#if defined(ONDUL_HAS_AVX2)
-  if (HasAvx2()) {
-    // An amplitude of 0 leaves every sample as it is (x + 0*y is x).
-    if (amplitude == 0.0) return;
-    const double c = SectionDecay(limit_hz);
-    const double b = 1.0 / (1.0 + c);
-    if (amplitude == 1.0) return FilterLowAvx2<true>(span, c, b, amplitude);
-    return FilterLowAvx2<false>(span, c, b, amplitude);
-  }
-#endif
-  FilterLowPlain(span, limit_hz, amplitude);
+  const double c = SectionDecay(limit_hz);
+  if (amplitude == 0.0) return;  // x + 0 * y is x
+  const auto pass = amplitude == 1.0 ? simd::Pick<LowPass<true>>(FilterLowOf)
+                                     : simd::Pick<LowPass<false>>(FilterLowOf);
+  pass(span, c, 1.0 / (1.0 + c), amplitude);
 }
 
 }  // namespace ondul::fx

@@ -30,7 +30,7 @@ void FilterHigh(std::span<int16_t> span, double limit_hz, double amplitude);
 // Two-tap low-pass: unity gain at DC, a zero at -c, which moves towards
 // 22050 Hz as the band limit falls:
 //   y[n] = (x[n] + c*x[n-1]) / (1+c)
-// Vectorised where the processor has AVX2, with the same results as
+// Vectorised on the active SIMD path, with the same results as
 // FilterLowPlain, the definition one sample at a time.
 void FilterLow(std::span<int16_t> span, double limit_hz, double amplitude);
 void FilterLowPlain(std::span<int16_t> span, double limit_hz, double amplitude);

@@ -27,7 +27,7 @@ int32_t OffsetToTarget(double mean, double target);
 void ApplyDynamics(std::span<int16_t> span, double d);
 
 // The three passes one sample at a time, as defined, which the ones above
-// equal on every input; those are vectorised where the processor has AVX2.
+// equal on every input; those are vectorised on the active SIMD path.
 Means MeasureMeansPlain(std::span<const int16_t> span);
 void ShiftSamplesPlain(std::span<int16_t> span, int32_t offset);
 void ApplyDynamicsPlain(std::span<int16_t> span, double d);

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "core/avx2.h"
 #include "core/sample.h"
+#include "core/simd.h"
 
 namespace ondul::fx {
 
@@ -17,48 +17,50 @@ void MultiplySpansPlain(int16_t* first, const int16_t* second, std::size_t n) {
   }
 }
 
-#if defined(ONDUL_HAS_AVX2)
 namespace {
 
-// Sixteen products at a time, in whole numbers. For 0 <= p <= 2^30, p / 32767
-// is (p + (p >> 15) + 1) >> 15 but at p = 2^30 - 1 (checked over the whole
-// range), which no two samples multiply to (their magnitudes are at most
-// 32768); a negative p is divided as -p, the quotient negated.
-ONDUL_AVX2 __m256i Quotients(__m256i a, __m256i b) {
-  const __m256i p = _mm256_mullo_epi32(a, b);
-  const __m256i m = _mm256_abs_epi32(p);
-  const __m256i q = _mm256_srli_epi32(
-      _mm256_add_epi32(_mm256_add_epi32(m, _mm256_srli_epi32(m, 15)), _mm256_set1_epi32(1)), 15);
-  return _mm256_sign_epi32(q, p);
-}
+// Products a vector of pairs at a time (as many as two vectors of doubles
+// hold samples, so that each step stores whole 16-byte or 32-byte blocks),
+// in whole numbers. For 0 <= p <= 2^30, p / 32767 is (p + (p >> 15) + 1)
+// >> 15 but at p = 2^30 - 1 (checked over the whole range), which no two
+// samples multiply to (their magnitudes are at most 32768); a negative p is
+// divided as -p, the quotient negated.
+struct Products {
+  template <class Isa>
+  static constexpr std::size_t kPairs = 4 * Isa::kDoubles;
 
-ONDUL_AVX2 void MultiplySpansAvx2(int16_t* first, const int16_t* second, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i* a = reinterpret_cast<const __m128i*>(first + i);
-    const __m128i* b = reinterpret_cast<const __m128i*>(second + i);
-    const __m256i low = Quotients(_mm256_cvtepi16_epi32(_mm_loadu_si128(a)),
-                                  _mm256_cvtepi16_epi32(_mm_loadu_si128(b)));
-    const __m256i high = Quotients(_mm256_cvtepi16_epi32(_mm_loadu_si128(a + 1)),
-                                   _mm256_cvtepi16_epi32(_mm_loadu_si128(b + 1)));
-    StoreLow16(first + i, low, high);
+  template <class Isa>
+  ONDUL_SIMD_INLINE static void Run(int16_t* first, const int16_t* second, std::size_t n) {
+    constexpr std::size_t kLanes = 2 * Isa::kDoubles;  // a vector of 32-bit lanes
+    using I32 = simd::Vector<int32_t, kLanes>;
+    using U32 = simd::Vector<uint32_t, kLanes>;
+    std::size_t i = 0;
+    for (; i + kPairs<Isa> <= n; i += kPairs<Isa>) {
+      I32 quotient[2];
+      for (std::size_t h = 0; h < 2; ++h) {
+        const I32 a = simd::LoadWide16<Isa>(first + i + kLanes * h);
+        const I32 b = simd::LoadWide16<Isa>(second + i + kLanes * h);
+        const I32 p = a * b;
+        const U32 m = (U32)simd::AbsInt(p);
+        quotient[h] = simd::SignOf((I32)((m + (m >> 15) + 1) >> 15), p);
+      }
+      simd::Store(first + i, simd::Narrow16<Isa>(quotient[0], quotient[1]));
+    }
+    MultiplySpansPlain(first + i, second + i, n - i);
   }
-  MultiplySpansPlain(first + i, second + i, n - i);
-}
+};
 
 }  // namespace
-#endif
 
 void MultiplySpans(int16_t* first, const int16_t* second, std::size_t n) {
-#if defined(ONDUL_HAS_AVX2)
-  // Sixteen pairs are read before their products are stored: the same as
-  // one at a time unless the second span starts less than sixteen samples
-  // before the first, where it reads products stored just before.
+  // A vector of pairs is read before its products are stored: the same as
+  // one at a time unless the second span starts less than a vector before
+  // the first, where it reads products stored just before.
   const auto offset = reinterpret_cast<uintptr_t>(first) - reinterpret_cast<uintptr_t>(second);
-  const bool reads_fresh_products = offset > 0 && offset < 2 * 16;
-  if (HasAvx2() && !reads_fresh_products) return MultiplySpansAvx2(first, second, n);
-#endif
-  MultiplySpansPlain(first, second, n);
+  const std::size_t pairs = simd::Active() == simd::Path::kAvx2 ? Products::kPairs<simd::Avx2>
+                                                                : Products::kPairs<simd::Baseline>;
+  if (offset > 0 && offset < 2 * pairs) return MultiplySpansPlain(first, second, n);
+  simd::Pick<Products>(MultiplySpansPlain)(first, second, n);
 }
 
 }  // namespace ondul::fx

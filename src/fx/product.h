@@ -8,8 +8,8 @@ namespace ondul::fx {
 
 // For i from 0 to n - 1: first[i] = first[i] * second[i] / 32767, truncated
 // toward zero and wrapped. The spans may overlap; each pair is read before
-// its product is stored, in ascending order. Vectorised where the processor
-// has AVX2, with the same results as MultiplySpansPlain, one pair at a time.
+// its product is stored, in ascending order. Vectorised on the active SIMD
+// path, with the same results as MultiplySpansPlain, one pair at a time.
 void MultiplySpans(int16_t* first, const int16_t* second, std::size_t n);
 void MultiplySpansPlain(int16_t* first, const int16_t* second, std::size_t n);
 

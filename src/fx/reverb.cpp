@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "core/avx2.h"
 #include "core/sample.h"
+#include "core/simd.h"
 
 namespace ondul::fx {
 namespace {
@@ -24,49 +24,57 @@ int16_t Output(const int16_t* x, std::size_t k, std::span<const Tap> taps) {
 // once, kept in registers through all the taps, and stored at the end.
 constexpr std::size_t kChunk = 32;
 
-#if defined(ONDUL_HAS_AVX2)
-// The amplitudes come from stems in single precision: a product of one and a
-// sample has at most 24 + 16 bits, exact in a double, so a fused
-// multiply-add rounds the sum once, as the plain sum of the exact product.
+// The amplitudes come from stems in single precision: a product of one and
+// a sample has at most 24 + 16 bits, exact in a double, so a fused
+// multiply-add rounds the sum once, as the plain sum of the exact product,
+// and a product and a sum round as the plain sum too.
+template <class Isa>
+ONDUL_SIMD_INLINE typename Isa::F64 MultiplyAdd(typename Isa::F64 a, typename Isa::F64 b,
+                                                typename Isa::F64 c) {
+  if constexpr (Isa::kFused)
+    return simd::Fma<Isa>(a, b, c);
+  else
+    return a * b + c;
+}
 
 // Whether a sum of the chunk so far left the sample range.
-ONDUL_AVX2_FMA inline bool LeftTheRange(__m256d highest, __m256d lowest) {
-  return _mm256_movemask_pd(
-             _mm256_or_pd(_mm256_cmp_pd(highest, _mm256_set1_pd(INT16_MAX), _CMP_GT_OQ),
-                          _mm256_cmp_pd(lowest, _mm256_set1_pd(INT16_MIN), _CMP_LT_OQ))) != 0;
+template <class F>
+ONDUL_SIMD_INLINE bool LeftTheRange(F highest, F lowest) {
+  return simd::Any((highest > INT16_MAX) | (lowest < INT16_MIN));
 }
 
 // The chunk at k0 in double precision, with the conversion after every tap.
 // InRange: the conversion is the truncation alone, which is all it is while
 // every sum stays within the sample range; a chunk whose sums left it (seen
 // every 32 taps, to give up early, and at the end) or met NaN (which then
-// stays NaN, and is looked for at the end) is refused. Otherwise each sum is truncated to 32 bits
-// (beyond them, and for NaN, the processor gives INT32_MIN, as TruncToInt32) and wrapped to 16.
-// Either way a chunk with a tap whose sources begin before the span is refused; the caller computes
-// it output by output.
-template <bool InRange>
-ONDUL_AVX2_FMA bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps,
-                          int16_t* out) {
-  constexpr int kLanes = 4, kVectors = kChunk / kLanes;
-  __m256d v[kVectors];
-  for (int u = 0; u < kVectors; ++u) v[u] = LoadSamples4(x + k0 + kLanes * u);
-  __m256d highest = _mm256_setzero_pd(), lowest = _mm256_setzero_pd();
+// stays NaN, and is looked for at the end) is refused. Otherwise each sum
+// is truncated to 32 bits (beyond them, and for NaN, INT32_MIN, as
+// TruncToInt32) and wrapped to 16. Either way a chunk with a tap whose
+// sources begin before the span is refused; the caller computes it output
+// by output.
+template <class Isa, bool InRange>
+ONDUL_SIMD_INLINE bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps,
+                             int16_t* out) {
+  using F64 = typename Isa::F64;
+  constexpr int kLanes = Isa::kDoubles, kVectors = kChunk / kLanes;
+  F64 v[kVectors];
+  for (int u = 0; u < kVectors; ++u) v[u] = simd::LoadSamples<Isa>(x + k0 + kLanes * u);
+  F64 highest{}, lowest{};
   for (std::size_t t = taps.size(); t-- > 0;) {
     const std::size_t d = static_cast<std::size_t>(taps[t].delay);
     if (d > k0 + kChunk - 1) continue;  // every source before the span: no effect
     if (d > k0) return false;
-    const __m256d a = _mm256_set1_pd(taps[t].amplitude);
+    const F64 a = simd::Splat<F64>(taps[t].amplitude);
     const int16_t* source = x + (k0 - d);
     for (int u = 0; u < kVectors; ++u) {
-      const __m256d sum =
-          _mm256_fmadd_pd(a, d == 0 ? v[u] : LoadSamples4(source + kLanes * u), v[u]);
+      const F64 sum =
+          MultiplyAdd<Isa>(a, d == 0 ? v[u] : simd::LoadSamples<Isa>(source + kLanes * u), v[u]);
       if constexpr (InRange) {
-        v[u] = _mm256_round_pd(sum, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        highest = _mm256_max_pd(v[u], highest);  // a NaN lane leaves these as they were
-        lowest = _mm256_min_pd(v[u], lowest);
+        v[u] = simd::Truncate<Isa>(sum);
+        highest = simd::Max(v[u], highest);  // a NaN lane leaves these as they were
+        lowest = simd::Min(v[u], lowest);
       } else {
-        const __m128i whole = _mm256_cvttpd_epi32(sum);
-        v[u] = _mm256_cvtepi32_pd(_mm_srai_epi32(_mm_slli_epi32(whole, 16), 16));
+        v[u] = simd::ToF64<Isa>(simd::SignExtend16(simd::TruncToInt32<Isa>(sum)));
       }
     }
     if constexpr (InRange)
@@ -74,42 +82,42 @@ ONDUL_AVX2_FMA bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap>
   }
   if constexpr (InRange) {
     if (LeftTheRange(highest, lowest)) return false;
-    __m256d nan = _mm256_setzero_pd();
-    for (int u = 0; u < kVectors; ++u)
-      nan = _mm256_or_pd(nan, _mm256_cmp_pd(v[u], v[u], _CMP_UNORD_Q));
-    if (_mm256_movemask_pd(nan) != 0) return false;
+    typename Isa::M64 nan{};
+    for (int u = 0; u < kVectors; ++u) nan |= v[u] != v[u];
+    if (simd::Any(nan)) return false;
   }
-  for (int u = 0; u < kVectors; u += 2) {
-    const __m128i lo = _mm256_cvttpd_epi32(v[u]), hi = _mm256_cvttpd_epi32(v[u + 1]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kLanes * u), _mm_packs_epi32(lo, hi));
-  }
+  for (int u = 0; u < kVectors; u += 2)
+    simd::Store(out + kLanes * u, simd::Pack16<Isa>(simd::TruncToInt32<Isa>(v[u]),
+                                                    simd::TruncToInt32<Isa>(v[u + 1])));
   return true;
 }
 
-ONDUL_AVX2_FMA bool FastChunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps,
-                              int16_t* out) {
-  return Chunk<true>(x, k0, taps, out) || Chunk<false>(x, k0, taps, out);
-}
-
-#else
-bool FastChunk(const int16_t*, std::size_t, std::span<const Tap>, int16_t*) { return false; }
-#endif
+// The span a chunk at a time from its end back; a chunk the vectors refuse
+// output by output.
+struct Chunks {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static void Run(std::span<int16_t> span, std::span<const Tap> taps) {
+    int16_t* x = span.data();
+    std::size_t end = span.size();
+    for (; end >= kChunk; end -= kChunk) {
+      const std::size_t k0 = end - kChunk;
+      int16_t out[kChunk];
+      if (!Chunk<Isa, true>(x, k0, taps, out) && !Chunk<Isa, false>(x, k0, taps, out))
+        for (std::size_t j = 0; j < kChunk; ++j) out[j] = Output(x, k0 + j, taps);
+      for (std::size_t j = 0; j < kChunk; ++j) x[k0 + j] = out[j];
+    }
+    while (end-- > 0) x[end] = Output(x, end, taps);
+  }
+};
 
 }  // namespace
 
+void ApplyReverbPlain(std::span<int16_t> span, std::span<const Tap> taps) {
+  for (std::size_t end = span.size(); end-- > 0;) span[end] = Output(span.data(), end, taps);
+}
+
 void ApplyReverb(std::span<int16_t> span, std::span<const Tap> taps) {
-  int16_t* x = span.data();
-  const std::size_t n = span.size();
-  const bool fast = HasAvx2();
-  std::size_t end = n;
-  for (; end >= kChunk; end -= kChunk) {
-    const std::size_t k0 = end - kChunk;
-    int16_t out[kChunk];
-    if (!fast || !FastChunk(x, k0, taps, out))
-      for (std::size_t j = 0; j < kChunk; ++j) out[j] = Output(x, k0 + j, taps);
-    for (std::size_t j = 0; j < kChunk; ++j) x[k0 + j] = out[j];
-  }
-  while (end-- > 0) x[end] = Output(x, end, taps);
+  simd::Pick<Chunks>(ApplyReverbPlain)(span, taps);
 }
 
 }  // namespace ondul::fx

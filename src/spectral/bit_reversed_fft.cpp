@@ -1,11 +1,11 @@
 #include "spectral/bit_reversed_fft.h"
 
-#include <atomic>
 #include <cstring>
 #include <type_traits>
 
-#include "spectral/packed_real_fft.h"
 #include "core/sample.h"
+#include "core/simd.h"
+#include "spectral/packed_real_fft.h"
 
 namespace ondul::spectral {
 namespace {
@@ -104,10 +104,6 @@ void BuildFastFftTables(FastFftTables& tables) {
 }
 
 namespace {
-
-// The 256-bit helpers below are only ever inlined into the AVX2 functions;
-// no vector crosses a call boundary, so the ABI note does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 using v4d = double __attribute__((vector_size(32)));
 using v2m = long long __attribute__((vector_size(16)));
@@ -601,44 +597,49 @@ template <class V, int C>
   InversePair<V, C, kFastStages - 2>(x, tables, 0, kFastBins);
 }
 
-void ForwardSse2(double* x, const FastFftTables& t) { ForwardAll<v2d, 1>(x, t); }
-void WindowedSse2(const double* in, const double* window, double* x, const FastFftTables& t) {
-  ForwardAll<v2d, 1>(x, t, in, window);
-}
-__attribute__((target("avx2"))) void WindowedAvx2(const double* in, const double* window, double* x,
-                                                  const FastFftTables& t) {
-  ForwardAll<v4d, 2>(x, t, in, window);
-}
-void InverseSse2(double* x, const FastFftTables& t) { InverseAll<v2d, 1>(x, t); }
-__attribute__((target("avx2"))) void ForwardAvx2(double* x, const FastFftTables& t) {
-  ForwardAll<v4d, 2>(x, t);
-}
-__attribute__((target("avx2"))) void InverseAvx2(double* x, const FastFftTables& t) {
-  InverseAll<v4d, 2>(x, t);
-}
+// The forms for the SIMD paths: vectors of one complex value on the
+// baseline, two with AVX2. The plain form of these transforms is
+// PackedRealFft itself, which the reference gate uses; on the plain path
+// they take the baseline form.
+struct Forward {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static void Run(double* x, const FastFftTables& t) {
+    ForwardAll<typename Isa::F64, Isa::kDoubles / 2>(x, t);
+  }
+};
+struct Windowed {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static void Run(const double* in, const double* window, double* x,
+                                    const FastFftTables& t) {
+    ForwardAll<typename Isa::F64, Isa::kDoubles / 2>(x, t, in, window);
+  }
+};
+struct Inverse {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static void Run(double* x, const FastFftTables& t) {
+    InverseAll<typename Isa::F64, Isa::kDoubles / 2>(x, t);
+  }
+};
 
-std::atomic<bool> baseline_only{false};
+template <class Kernel, class Sig>
+Sig* Chosen() {
+  return simd::Pick<Kernel>(simd::Forms<Kernel, Sig>::OnBaseline);
+}
 
 }  // namespace
 
-bool UseAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && !baseline_only.load(std::memory_order_relaxed);
-}
-
-void KeepToBaseline(bool baseline) { baseline_only.store(baseline, std::memory_order_relaxed); }
-
 void ForwardBitReversed(double* x, const FastFftTables& tables) {
-  (UseAvx2() ? ForwardAvx2 : ForwardSse2)(x, tables);
+  Chosen<Forward, void(double*, const FastFftTables&)>()(x, tables);
 }
 
 void ForwardWindowed(const double* in, const double* window, double* x,
                      const FastFftTables& tables) {
-  (UseAvx2() ? WindowedAvx2 : WindowedSse2)(in, window, x, tables);
+  Chosen<Windowed, void(const double*, const double*, double*, const FastFftTables&)>()(in, window,
+                                                                                        x, tables);
 }
 
 void InverseBitReversed(double* x, const FastFftTables& tables) {
-  (UseAvx2() ? InverseAvx2 : InverseSse2)(x, tables);
+  Chosen<Inverse, void(double*, const FastFftTables&)>()(x, tables);
 }
 
 }  // namespace ondul::spectral

@@ -61,11 +61,7 @@ inline std::size_t SlotOfBin(const FastFftTables& tables, std::size_t bin) {
 
 // x: kFastLength doubles, laid out by SlotOffset; real sample m of the
 // forward input and of the inverse output is at SlotOffset(m / 2) + m % 2.
-// The vector code runs with AVX2 where the processor has it, else with the
-// SSE2 of every x86-64; KeepToBaseline(true) makes it use SSE2 regardless
-// (for the tests of that path).
-bool UseAvx2();
-void KeepToBaseline(bool baseline);
+// The vector code runs on the active SIMD path (core/simd.h).
 
 void ForwardBitReversed(double* x, const FastFftTables& tables);
 void InverseBitReversed(double* x, const FastFftTables& tables);

@@ -25,6 +25,7 @@
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
 #include "core/avx2.h"
+#include "core/simd.h"
 #include "core/sample.h"
 #include "core/work_memory.h"
 
@@ -356,7 +357,7 @@ using ToUnits = void (*)(const int16_t*, std::size_t, double*);
 
 ToUnits ChooseToUnits() {
 #if defined(ONDUL_HAS_AVX2)
-  if (UseAvx2() && HasAvx2()) return ToUnitsFma;
+  if ((simd::Active() == simd::Path::kAvx2) && HasAvx2()) return ToUnitsFma;
 #endif
   return ToUnitsPlain;
 }
@@ -395,7 +396,7 @@ bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double
   std::memset(w.prev_im, 0, sizeof w.prev_im);
   std::memset(w.wraps, 0, sizeof w.wraps);
   BuildFastFftTables(w.tables);
-  const bool avx2 = UseAvx2();
+  const bool avx2 = (simd::Active() == simd::Path::kAvx2);
   w.permuted_states = avx2;
   BuildFrameWindows(w.analysis, w.synthesis, kN, kGateInterpolation);
   for (std::size_t i = 0; i < kN; ++i) {

@@ -2,17 +2,14 @@
 
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
 #include "core/sample.h"
-#include "wav/wav_format.h"
+#include "core/simd.h"
 #include "core/work_memory.h"
+#include "wav/wav_format.h"
 
 namespace ondul::wav {
 namespace {
@@ -144,61 +141,62 @@ int16_t Decode(const uint8_t* in) {
     return static_cast<int16_t>(LoadLe16(in));
 }
 
-// Stereo 16-bit frames split eight at a time with SSE2 (part of every
-// x86-64 processor), where the compiler's own vectorising of Store is not
-// enabled (-O2) or is slower: each 32-bit frame gives its low half to the
-// left trac and its high half to the right one, sign-extended and packed
-// back exactly. Answers the frames done; Store does the rest one by one.
+// Stereo 16-bit frames split eight at a time (the compiler's own
+// vectorising of Store is not enabled at -O2 and slower at -O3): each
+// 32-bit frame gives its low half to the left trac and its high half to the
+// right one. Answers the frames done; Store does the rest one by one.
 template <bool Mix>
-std::size_t SplitStereo16(const uint8_t* in, std::size_t frames, int16_t* left, int16_t* right) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  if constexpr (kSamplesInFileOrder) {
-    for (; i + 8 <= frames; i += 8) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i + 16));
-      __m128i l = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
-                                  _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
-      __m128i r = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
-      auto* const l_at = reinterpret_cast<__m128i*>(left + i);
-      auto* const r_at = reinterpret_cast<__m128i*>(right + i);
-      if constexpr (Mix) {  // 16-bit lanes add with wrap-around, as WrapAdd does
-        l = _mm_add_epi16(_mm_loadu_si128(l_at), l);
-        r = _mm_add_epi16(_mm_loadu_si128(r_at), r);
+struct SplitStereo {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static std::size_t Run(const uint8_t* in, std::size_t frames, int16_t* left,
+                                           int16_t* right) {
+    using U16 = simd::Vector<uint16_t, 8>;
+    std::size_t i = 0;
+    if constexpr (kSamplesInFileOrder) {
+      for (; i + 8 <= frames; i += 8) {
+        const U16 a = simd::Load<U16>(in + 4 * i), b = simd::Load<U16>(in + 4 * i + 16);
+        U16 l = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+        U16 r = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+        if constexpr (Mix) {  // 16-bit lanes add with wrap-around, as WrapAdd does
+          l += simd::Load<U16>(left + i);
+          r += simd::Load<U16>(right + i);
+        }
+        simd::Store(left + i, l);
+        simd::Store(right + i, r);
       }
-      _mm_storeu_si128(l_at, l);
-      _mm_storeu_si128(r_at, r);
     }
+    return i;
   }
-#endif
-  static_cast<void>(in), static_cast<void>(left), static_cast<void>(right);
-  return i;
-}
+};
 
-// Stereo frames built from two tracs eight at a time with SSE2, as
-// SplitStereo16 splits them; answers the frames done.
-std::size_t JoinStereo16(const int16_t* left, const int16_t* right, std::size_t frames,
-                         uint16_t* out) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  if constexpr (kSamplesInFileOrder) {
-    for (; i + 8 <= frames; i += 8) {
-      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
-      const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(l, r));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+std::size_t NoFramesSplit(const uint8_t*, std::size_t, int16_t*, int16_t*) { return 0; }
+
+// Stereo frames built from two tracs eight at a time, as SplitStereo splits
+// them; answers the frames done.
+struct JoinStereo {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static std::size_t Run(const int16_t* left, const int16_t* right,
+                                           std::size_t frames, uint16_t* out) {
+    using U16 = simd::Vector<uint16_t, 8>;
+    std::size_t i = 0;
+    if constexpr (kSamplesInFileOrder) {
+      for (; i + 8 <= frames; i += 8) {
+        const U16 l = simd::Load<U16>(left + i), r = simd::Load<U16>(right + i);
+        simd::Store(out + 2 * i, __builtin_shufflevector(l, r, 0, 8, 1, 9, 2, 10, 3, 11));
+        simd::Store(out + 2 * i + 8, __builtin_shufflevector(l, r, 4, 12, 5, 13, 6, 14, 7, 15));
+      }
     }
+    return i;
   }
-#endif
-  static_cast<void>(left), static_cast<void>(right), static_cast<void>(out);
-  return i;
-}
+};
+
+std::size_t NoFramesJoined(const int16_t*, const int16_t*, std::size_t, uint16_t*) { return 0; }
 
 template <int SampleBytes, int Channels, bool Mix>
 void Store(const uint8_t* in, std::size_t frames, int16_t* const* out) {
   std::size_t i = 0;
   if constexpr (SampleBytes == 2 && Channels == 2)
-    i = SplitStereo16<Mix>(in, frames, out[0], out[1]);
+    i = simd::Pick<SplitStereo<Mix>>(NoFramesSplit)(in, frames, out[0], out[1]);
   for (; i < frames; ++i)
     for (int c = 0; c < Channels; ++c) {
       const int16_t s = Decode<SampleBytes>(in + (i * Channels + c) * SampleBytes);
@@ -278,10 +276,11 @@ DataStatus WriteFrames(std::FILE* file, FromTracs tracs, uint32_t frames) {
   const std::size_t channels = right != nullptr ? 2 : 1;
   Block block(frames, 2 * channels);
   auto* const out = reinterpret_cast<uint16_t*>(block.data());
+  const auto join = simd::Pick<JoinStereo>(NoFramesJoined);
   for (uint32_t done = 0; done < frames;) {
     const std::size_t count = std::min(block.frames(), std::size_t{frames - done});
     if (right != nullptr) {
-      for (std::size_t i = JoinStereo16(left + done, right + done, count, out); i < count; ++i) {
+      for (std::size_t i = join(left + done, right + done, count, out); i < count; ++i) {
         out[2 * i] = SampleInFileOrder(left[done + i]);
         out[2 * i + 1] = SampleInFileOrder(right[done + i]);
       }

@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fx/reverb.h"
 #include "core/sample.h"
+#include "fx/reverb.h"
+#include "support/paths.h"
 
 namespace ondul::fx {
 namespace {
@@ -41,12 +42,14 @@ TEST(Reverb, MatchesThePlainDefinition) {
       {5000, {{700, 3e5f}, {0, 2.0}, {1, 1e9f}, {2048, -0.1f}}},
       {1, {{0, -0.5}, {1, 1.0}}},
   };
-  for (const Case& c : cases) {
-    const std::vector<int16_t> x = Noise(c.n, rng);
-    std::vector<int16_t> fast = x;
-    ApplyReverb(fast, c.taps);
-    EXPECT_EQ(fast, PlainReverb(x, c.taps)) << "n=" << c.n;
-  }
+  test::OnEveryPath([&](simd::Path) {
+    for (const Case& c : cases) {
+      const std::vector<int16_t> x = Noise(c.n, rng);
+      std::vector<int16_t> fast = x;
+      ApplyReverb(fast, c.taps);
+      EXPECT_EQ(fast, PlainReverb(x, c.taps)) << "n=" << c.n;
+    }
+  });
 }
 
 // Sums that leave the sample range and come back within one tap list:
@@ -60,14 +63,16 @@ TEST(Reverb, SumsThatLeaveTheRangeOrAreNotNumbers) {
       {{1, INFINITY}, {3, 0.5}},
       {{0, -INFINITY}, {64, 0.25}},
   };
-  for (const std::vector<Tap>& taps : cases) {
-    std::vector<int16_t> fast = x;
-    ApplyReverb(fast, taps);
-    EXPECT_EQ(fast, PlainReverb(x, taps));
-  }
-  std::vector<int16_t> y(64, 25001);
-  ApplyReverb(y, std::vector<Tap>{{1, -1.3f}, {2, 1.3f}});
-  EXPECT_EQ(y[63], 25001);
+  test::OnEveryPath([&](simd::Path) {
+    for (const std::vector<Tap>& taps : cases) {
+      std::vector<int16_t> fast = x;
+      ApplyReverb(fast, taps);
+      EXPECT_EQ(fast, PlainReverb(x, taps));
+    }
+    std::vector<int16_t> y(64, 25001);
+    ApplyReverb(y, std::vector<Tap>{{1, -1.3f}, {2, 1.3f}});
+    EXPECT_EQ(y[63], 25001);
+  });
 }
 
 TEST(Reverb, ManyRandomTaps) {
@@ -77,16 +82,21 @@ TEST(Reverb, ManyRandomTaps) {
   std::vector<Tap> taps(256);
   for (Tap& t : taps) t = {delay(rng), amplitude(rng)};
   const std::vector<int16_t> loud = Noise(4100, rng);
-  std::vector<int16_t> fast = loud;
-  ApplyReverb(fast, taps);
-  EXPECT_EQ(fast, PlainReverb(loud, taps));
   // Quiet enough that no sum leaves the sample range.
-  for (Tap& t : taps) t.amplitude = static_cast<float>(t.amplitude / 150);
+  std::vector<Tap> soft = taps;
+  for (Tap& t : soft) t.amplitude = static_cast<float>(t.amplitude / 150);
   std::vector<int16_t> quiet = loud;
   for (int16_t& s : quiet) s = static_cast<int16_t>(s / 32);
-  fast = quiet;
-  ApplyReverb(fast, taps);
-  EXPECT_EQ(fast, PlainReverb(quiet, taps));
+  const std::vector<int16_t> loud_expected = PlainReverb(loud, taps);
+  const std::vector<int16_t> quiet_expected = PlainReverb(quiet, soft);
+  test::OnEveryPath([&](simd::Path) {
+    std::vector<int16_t> fast = loud;
+    ApplyReverb(fast, taps);
+    EXPECT_EQ(fast, loud_expected);
+    fast = quiet;
+    ApplyReverb(fast, soft);
+    EXPECT_EQ(fast, quiet_expected);
+  });
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sample.h"
+#include "core/simd.h"
+#include "core/work_memory.h"
 #include "rexx/functions.h"
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/phase_vocoder.h"
@@ -20,9 +23,7 @@
 #include "spectral/vocoder_state.h"
 #include "support/capture.h"
 #include "support/row.h"
-#include "core/sample.h"
 #include "trac/sample_space.h"
-#include "core/work_memory.h"
 
 namespace ondul::spectral {
 namespace {
@@ -96,11 +97,9 @@ TEST(SpectralGate, StaysWithinRoundingOfTheReference) {
   std::size_t total = 0, off = 0;
   for (const Signal& s : signals)
     for (double threshold : {0.0, 3.0, 10.0, 100.0}) {
-      // The SSE2 code on one signal, the AVX2 code (where there is AVX2) on
-      // the others.
-      KeepToBaseline(&s == &signals[3]);
+      // The baseline code on one signal, the best code on the others.
+      const simd::ScopedPath path(&s == &signals[3] ? simd::Path::kBaseline : simd::Path::kAvx2);
       const Differences d = Compare(s.samples, n, threshold);
-      KeepToBaseline(false);
       EXPECT_EQ(d.more, 0u) << s.name << " threshold " << threshold;
       total += 2 * size;
       off += d.one + d.two;
@@ -129,10 +128,11 @@ TEST(SpectralGate, ConvertsEverySampleAsTheDivisionDoes) {
   Samples all(65536 + 3);
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int16_t>(i);
   for (bool baseline : {false, true}) {
-    KeepToBaseline(baseline);
     std::vector<double> units(all.size());
-    ToFullScale(all.data(), all.size(), units.data());
-    KeepToBaseline(false);
+    {
+      const simd::ScopedPath path(baseline ? simd::Path::kBaseline : simd::Path::kAvx2);
+      ToFullScale(all.data(), all.size(), units.data());
+    }
     for (std::size_t i = 0; i < all.size(); ++i)
       ASSERT_EQ(std::bit_cast<uint64_t>(units[i]), std::bit_cast<uint64_t>(all[i] / kFullScale))
           << all[i] << (baseline ? " (SSE2)" : "");

@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sample.h"
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/packed_real_fft.h"
-#include "core/sample.h"
+#include "support/paths.h"
 
 namespace ondul::spectral {
 namespace {
@@ -108,48 +109,49 @@ TEST(ReorderBitReversed, SwapsPairsToTheirReversedIndex) {
 TEST(BitReversedFft, EqualsThePackedTransformBitForBit) {
   const auto tables = std::make_unique<FastFftTables>();
   BuildFastFftTables(*tables);
-  // Noise, then signed zeros, each on the AVX2 code and the SSE2 code.
+  // Noise, then signed zeros, on every SIMD path.
   const struct {
     unsigned seed;
-    bool zeros, baseline;
-  } cases[] = {
-      {1, false, false}, {2, false, false}, {3, false, true}, {4, true, false}, {5, true, true}};
-  for (const auto& c : cases) {
-    KeepToBaseline(c.baseline);
-    const unsigned seed = c.seed;
-    const std::vector<double> input = c.zeros ? SignedZeros(2 * kN, seed) : Noise(2 * kN, seed);
-    std::vector<double> plain = input;
-    PackedRealFft(plain.data(), kN, true);
-    std::vector<double> fast(kFastLength);
-    for (std::size_t m = 0; m < 2 * kN; ++m) fast[SlotOffset(m / 2) + m % 2] = input[m] / (2 * kN);
-    ForwardBitReversed(fast.data(), *tables);
-    ASSERT_EQ(std::memcmp(&fast[0], &plain[0], 2 * sizeof(double)), 0);
-    for (std::size_t k = 1; k < kN; ++k) {
-      const std::size_t s = SlotOffset(SlotOfBin(*tables, k));
-      ASSERT_EQ(std::memcmp(&fast[s], &plain[2 * k], 2 * sizeof(double)), 0) << "bin " << k;
-    }
+    bool zeros;
+  } cases[] = {{1, false}, {2, false}, {3, false}, {4, true}, {5, true}};
+  test::OnEveryPath([&](simd::Path) {
+    for (const auto& c : cases) {
+      const unsigned seed = c.seed;
+      const std::vector<double> input = c.zeros ? SignedZeros(2 * kN, seed) : Noise(2 * kN, seed);
+      std::vector<double> plain = input;
+      PackedRealFft(plain.data(), kN, true);
+      std::vector<double> fast(kFastLength);
+      for (std::size_t m = 0; m < 2 * kN; ++m)
+        fast[SlotOffset(m / 2) + m % 2] = input[m] / (2 * kN);
+      ForwardBitReversed(fast.data(), *tables);
+      ASSERT_EQ(std::memcmp(&fast[0], &plain[0], 2 * sizeof(double)), 0);
+      for (std::size_t k = 1; k < kN; ++k) {
+        const std::size_t s = SlotOffset(SlotOfBin(*tables, k));
+        ASSERT_EQ(std::memcmp(&fast[s], &plain[2 * k], 2 * sizeof(double)), 0) << "bin " << k;
+      }
 
-    // Windowed on the way in: the same as windowing first, to the bit.
-    const std::vector<double> window = Noise(2 * kN, seed + 10);
-    std::vector<double> windowed(kFastLength), fused(kFastLength);
-    for (std::size_t m = 0; m < 2 * kN; ++m)
-      windowed[SlotOffset(m / 2) + m % 2] = 0.0 + input[m] * window[m];
-    ForwardBitReversed(windowed.data(), *tables);
-    ForwardWindowed(input.data(), window.data(), fused.data(), *tables);
-    for (std::size_t q = 0; q < kN; ++q)
-      ASSERT_EQ(std::memcmp(&fused[SlotOffset(q)], &windowed[SlotOffset(q)], 2 * sizeof(double)), 0)
-          << "slot " << q;
+      // Windowed on the way in: the same as windowing first, to the bit.
+      const std::vector<double> window = Noise(2 * kN, seed + 10);
+      std::vector<double> windowed(kFastLength), fused(kFastLength);
+      for (std::size_t m = 0; m < 2 * kN; ++m)
+        windowed[SlotOffset(m / 2) + m % 2] = 0.0 + input[m] * window[m];
+      ForwardBitReversed(windowed.data(), *tables);
+      ForwardWindowed(input.data(), window.data(), fused.data(), *tables);
+      for (std::size_t q = 0; q < kN; ++q)
+        ASSERT_EQ(std::memcmp(&fused[SlotOffset(q)], &windowed[SlotOffset(q)], 2 * sizeof(double)),
+                  0)
+            << "slot " << q;
 
-    // Back from the same spectrum.
-    std::vector<double> back = plain;
-    PackedRealFft(back.data(), kN, false);
-    InverseBitReversed(fast.data(), *tables);
-    for (std::size_t m = 0; m < 2 * kN; ++m) {
-      const double v = fast[SlotOffset(m / 2) + m % 2] * 2.0;  // exact, sign and all
-      ASSERT_EQ(std::memcmp(&v, &back[m], sizeof v), 0) << m;
+      // Back from the same spectrum.
+      std::vector<double> back = plain;
+      PackedRealFft(back.data(), kN, false);
+      InverseBitReversed(fast.data(), *tables);
+      for (std::size_t m = 0; m < 2 * kN; ++m) {
+        const double v = fast[SlotOffset(m / 2) + m % 2] * 2.0;  // exact, sign and all
+        ASSERT_EQ(std::memcmp(&v, &back[m], sizeof v), 0) << m;
+      }
     }
-  }
-  KeepToBaseline(false);
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Each vectorised kernel against its plain version, one sample at a time,
-// on random audio of many levels and lengths: every sample must be equal.
-// The comparisons are counted and printed, for the record.
+// on random audio of many levels and lengths, on every SIMD path this
+// processor has: every sample must be equal. The comparisons are counted
+// and printed, for the record.
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -13,7 +14,7 @@
 #include "fx/filters.h"
 #include "fx/level.h"
 #include "fx/product.h"
-#include "core/avx2.h"
+#include "support/paths.h"
 
 namespace ondul {
 namespace {
@@ -44,14 +45,14 @@ Samples Audio(std::size_t n, int peak, std::mt19937& rng) {
 
 struct Tally {
   const char* kernel;
-  std::size_t compared = 0, differing = 0;
+  std::size_t compared = 0, differing = 0, paths = 0;
   void Add(const Samples& fast, const Samples& plain) {
     compared += plain.size();
     for (std::size_t i = 0; i < plain.size(); ++i) differing += fast[i] != plain[i];
   }
   ~Tally() {
-    std::printf("[ tally    ] %s: %zu samples compared, %zu differ%s\n", kernel, compared,
-                differing, HasAvx2() ? "" : " (no AVX2 here: plain against plain)");
+    std::printf("[ tally    ] %s: %zu samples compared on %zu paths, %zu differ\n", kernel,
+                compared, paths, differing);
   }
 };
 
@@ -61,58 +62,67 @@ constexpr int kPeaks[] = {1, 100, 3000, 32767};
 TEST(VectorKernels, LowPassEqualsPlain) {
   std::mt19937 rng(21);
   Tally tally{"WavFilterLow"};
-  for (const std::size_t n : kLengths)
-    for (const int peak : kPeaks) {
-      const Samples x = Audio(n, peak, rng);
-      for (const double limit : {1.0, 1000.0, 22050.0})
-        for (const double a : {1.0, 0.0, 0.5, -1.0, double{-0.3f}, double{0.999f}}) {
-          Samples fast = x, plain = x;
-          fx::FilterLow(fast, limit, a);
-          fx::FilterLowPlain(plain, limit, a);
-          tally.Add(fast, plain);
-          ASSERT_EQ(fast, plain) << "n " << n << " limit " << limit << " a " << a;
-        }
-    }
+  test::OnEveryPath([&](simd::Path) {
+    ++tally.paths;
+    for (const std::size_t n : kLengths)
+      for (const int peak : kPeaks) {
+        const Samples x = Audio(n, peak, rng);
+        for (const double limit : {1.0, 1000.0, 22050.0})
+          for (const double a : {1.0, 0.0, 0.5, -1.0, double{-0.3f}, double{0.999f}}) {
+            Samples fast = x, plain = x;
+            fx::FilterLow(fast, limit, a);
+            fx::FilterLowPlain(plain, limit, a);
+            tally.Add(fast, plain);
+            ASSERT_EQ(fast, plain) << "n " << n << " limit " << limit << " a " << a;
+          }
+      }
+  });
   EXPECT_EQ(tally.differing, 0u);
 }
 
 TEST(VectorKernels, EchoEqualsPlain) {
   std::mt19937 rng(26);
   Tally tally{"WavEco"};
-  for (const std::size_t n : kLengths)
-    for (const int peak : {100, 32767}) {
-      const Samples x = Audio(n, peak, rng);
-      for (const std::size_t delay : {1ul, 7ul, 8ul, 9ul, 333ul, n})
-        for (const double a : {0.5, -1.0, 9.0, -9.0, double{-2.7f}}) {
-          if (delay > n) continue;
-          Samples fast = x, plain = x;
-          fx::ApplyEcho(fast, delay, a);
-          fx::ApplyEchoPlain(plain, delay, a);
-          tally.Add(fast, plain);
-          ASSERT_EQ(fast, plain) << "n " << n << " delay " << delay << " a " << a;
-        }
-    }
+  test::OnEveryPath([&](simd::Path) {
+    ++tally.paths;
+    for (const std::size_t n : kLengths)
+      for (const int peak : {100, 32767}) {
+        const Samples x = Audio(n, peak, rng);
+        for (const std::size_t delay : {1ul, 7ul, 8ul, 9ul, 333ul, n})
+          for (const double a : {0.5, -1.0, 9.0, -9.0, double{-2.7f}}) {
+            if (delay > n) continue;
+            Samples fast = x, plain = x;
+            fx::ApplyEcho(fast, delay, a);
+            fx::ApplyEchoPlain(plain, delay, a);
+            tally.Add(fast, plain);
+            ASSERT_EQ(fast, plain) << "n " << n << " delay " << delay << " a " << a;
+          }
+      }
+  });
   EXPECT_EQ(tally.differing, 0u);
 }
 
 TEST(VectorKernels, MeansAndShiftEqualPlain) {
   std::mt19937 rng(22);
   Tally tally{"WavAvg"};
-  for (const std::size_t n : kLengths)
-    for (const int peak : kPeaks) {
-      Samples x = Audio(n, peak, rng);
-      if (n == 100003) std::fill(x.begin(), x.begin() + 70000, int16_t{-32768});  // long sums
-      const fx::Means fast = fx::MeasureMeans(x), plain = fx::MeasureMeansPlain(x);
-      ASSERT_EQ(fast.signed_mean, plain.signed_mean);
-      ASSERT_EQ(fast.magnitude_mean, plain.magnitude_mean);
-      for (const int32_t offset : {1, -32768, 70000, INT32_MIN}) {
-        Samples shifted = x, expected = x;
-        fx::ShiftSamples(shifted, offset);
-        fx::ShiftSamplesPlain(expected, offset);
-        tally.Add(shifted, expected);
-        ASSERT_EQ(shifted, expected);
+  test::OnEveryPath([&](simd::Path) {
+    ++tally.paths;
+    for (const std::size_t n : kLengths)
+      for (const int peak : kPeaks) {
+        Samples x = Audio(n, peak, rng);
+        if (n == 100003) std::fill(x.begin(), x.begin() + 70000, int16_t{-32768});  // long sums
+        const fx::Means fast = fx::MeasureMeans(x), plain = fx::MeasureMeansPlain(x);
+        ASSERT_EQ(fast.signed_mean, plain.signed_mean);
+        ASSERT_EQ(fast.magnitude_mean, plain.magnitude_mean);
+        for (const int32_t offset : {1, -32768, 70000, INT32_MIN}) {
+          Samples shifted = x, expected = x;
+          fx::ShiftSamples(shifted, offset);
+          fx::ShiftSamplesPlain(expected, offset);
+          tally.Add(shifted, expected);
+          ASSERT_EQ(shifted, expected);
+        }
       }
-    }
+  });
   EXPECT_EQ(tally.differing, 0u);
 }
 
@@ -121,45 +131,51 @@ TEST(VectorKernels, MeansAndShiftEqualPlain) {
 TEST(VectorKernels, DynamicsEqualPlain) {
   std::mt19937 rng(23);
   Tally tally{"WavDyn"};
-  for (const std::size_t n : kLengths)
-    for (const int peak : kPeaks) {
-      Samples x = Audio(n, peak, rng);
-      if (n == 100003)  // half-waves of 5000 samples, longer than a block of the vector pass
-        for (std::size_t i = 0; i < 50000; ++i)
-          x[i] = static_cast<int16_t>(std::lround(peak * std::sin(i * 3.14159265358979 / 5000)));
-      for (const double d : {0.5, 2.0, 1.0, 0.011, 0.02, double{0.37f}, 9.0, 1.0001}) {
-        Samples fast = x, plain = x;
-        fx::ApplyDynamics(fast, d);
-        fx::ApplyDynamicsPlain(plain, d);
-        tally.Add(fast, plain);
-        ASSERT_EQ(fast, plain) << "n " << n << " peak " << peak << " d " << d;
+  test::OnEveryPath([&](simd::Path) {
+    ++tally.paths;
+    for (const std::size_t n : kLengths)
+      for (const int peak : kPeaks) {
+        Samples x = Audio(n, peak, rng);
+        if (n == 100003)  // half-waves of 5000 samples, longer than a block of the vector pass
+          for (std::size_t i = 0; i < 50000; ++i)
+            x[i] = static_cast<int16_t>(std::lround(peak * std::sin(i * 3.14159265358979 / 5000)));
+        for (const double d : {0.5, 2.0, 1.0, 0.011, 0.02, double{0.37f}, 9.0, 1.0001}) {
+          Samples fast = x, plain = x;
+          fx::ApplyDynamics(fast, d);
+          fx::ApplyDynamicsPlain(plain, d);
+          tally.Add(fast, plain);
+          ASSERT_EQ(fast, plain) << "n " << n << " peak " << peak << " d " << d;
+        }
       }
-    }
+  });
   EXPECT_EQ(tally.differing, 0u);
 }
 
 TEST(VectorKernels, ProductEqualsPlainOverlapsIncluded) {
   std::mt19937 rng(24);
   Tally tally{"WavConv"};
-  for (const std::size_t n : kLengths)
-    for (const int peak : kPeaks) {
-      const Samples a = Audio(n + 40, peak, rng), b = Audio(n, 32767, rng);
-      Samples fast = a, plain = a;
-      fx::MultiplySpans(fast.data(), b.data(), n);
-      fx::MultiplySpansPlain(plain.data(), b.data(), n);
-      tally.Add(fast, plain);
-      ASSERT_EQ(fast, plain);
-      for (int shift = -20; shift <= 20;
-           ++shift) {  // the second span shift samples after the first
-        if (n > 4099) continue;
-        Samples f = a, p = a;
-        const std::size_t first = shift < 0 ? 20 : 0, second = first + shift;
-        fx::MultiplySpans(f.data() + first, f.data() + second, n);
-        fx::MultiplySpansPlain(p.data() + first, p.data() + second, n);
-        tally.Add(f, p);
-        ASSERT_EQ(f, p) << "n " << n << " shift " << shift;
+  test::OnEveryPath([&](simd::Path) {
+    ++tally.paths;
+    for (const std::size_t n : kLengths)
+      for (const int peak : kPeaks) {
+        const Samples a = Audio(n + 40, peak, rng), b = Audio(n, 32767, rng);
+        Samples fast = a, plain = a;
+        fx::MultiplySpans(fast.data(), b.data(), n);
+        fx::MultiplySpansPlain(plain.data(), b.data(), n);
+        tally.Add(fast, plain);
+        ASSERT_EQ(fast, plain);
+        for (int shift = -20; shift <= 20;
+             ++shift) {  // the second span shift samples after the first
+          if (n > 4099) continue;
+          Samples f = a, p = a;
+          const std::size_t first = shift < 0 ? 20 : 0, second = first + shift;
+          fx::MultiplySpans(f.data() + first, f.data() + second, n);
+          fx::MultiplySpansPlain(p.data() + first, p.data() + second, n);
+          tally.Add(f, p);
+          ASSERT_EQ(f, p) << "n " << n << " shift " << shift;
+        }
       }
-    }
+  });
   EXPECT_EQ(tally.differing, 0u);
 }
 
@@ -169,36 +185,39 @@ TEST(VectorKernels, EnvelopesEqualPlain) {
   using edit::CopySettings, edit::CopyType, edit::Envelope;
   std::mt19937 rng(25);
   Tally tally{"WavCopyTrac LIN and LOG"};
-  const double ends[][2] = {{1, 0},       {0, 1},     {-9, 9},     {9, -9}, {0.5, 0.5},
-                            {0.25, 0.75}, {1, 0.999}, {-0.3, 2.7}, {2, 2},  {0, 0}};
-  for (const std::size_t n : {40ul, 100ul, 4099ul, 100003ul, 1000000ul})
-    for (const auto& end : ends)
-      for (const Envelope envelope : {Envelope::kLin, Envelope::kLog})
-        for (const CopyType type :
-             {CopyType::kNoMix, CopyType::kMix, CopyType::kInvMix, CopyType::kInvNoMix}) {
-          if (n == 1000000 && &end - ends >= 2) continue;  // long fades: the first two
-          const Samples source = Audio(n, 32767, rng), destination = Audio(n, 20000, rng);
-          const CopySettings settings{end[0], end[1], envelope, type, nullptr};
-          Samples fast = destination, plain = destination;
-          const int32_t count = static_cast<int32_t>(n);
-          edit::CopySamples(source.data(), fast.data(), count, settings);
-          edit::CopySamplesPlain(source.data(), plain.data(), count, settings);
-          tally.Add(fast, plain);
-          ASSERT_EQ(fast, plain) << "n " << n << " from " << end[0] << " to " << end[1];
-          // In place, and with the destination some samples below or above
-          // the source within one trac.
-          for (const std::ptrdiff_t shift : {0, -1, -5, -8, -13, 1, 3, 8}) {
-            if (n > 4099) break;
-            Samples one = source, other = source;
-            const std::size_t from = 16, to = from + shift, count2 = n - 32;
-            edit::CopySamples(one.data() + from, one.data() + to, static_cast<int32_t>(count2),
-                              settings);
-            edit::CopySamplesPlain(other.data() + from, other.data() + to,
-                                   static_cast<int32_t>(count2), settings);
-            tally.Add(one, other);
-            ASSERT_EQ(one, other) << "n " << n << " shift " << shift;
+  test::OnEveryPath([&](simd::Path) {
+    ++tally.paths;
+    const double ends[][2] = {{1, 0},       {0, 1},     {-9, 9},     {9, -9}, {0.5, 0.5},
+                              {0.25, 0.75}, {1, 0.999}, {-0.3, 2.7}, {2, 2},  {0, 0}};
+    for (const std::size_t n : {40ul, 100ul, 4099ul, 100003ul, 1000000ul})
+      for (const auto& end : ends)
+        for (const Envelope envelope : {Envelope::kLin, Envelope::kLog})
+          for (const CopyType type :
+               {CopyType::kNoMix, CopyType::kMix, CopyType::kInvMix, CopyType::kInvNoMix}) {
+            if (n == 1000000 && &end - ends >= 2) continue;  // long fades: the first two
+            const Samples source = Audio(n, 32767, rng), destination = Audio(n, 20000, rng);
+            const CopySettings settings{end[0], end[1], envelope, type, nullptr};
+            Samples fast = destination, plain = destination;
+            const int32_t count = static_cast<int32_t>(n);
+            edit::CopySamples(source.data(), fast.data(), count, settings);
+            edit::CopySamplesPlain(source.data(), plain.data(), count, settings);
+            tally.Add(fast, plain);
+            ASSERT_EQ(fast, plain) << "n " << n << " from " << end[0] << " to " << end[1];
+            // In place, and with the destination some samples below or above
+            // the source within one trac.
+            for (const std::ptrdiff_t shift : {0, -1, -5, -8, -13, 1, 3, 8}) {
+              if (n > 4099) break;
+              Samples one = source, other = source;
+              const std::size_t from = 16, to = from + shift, count2 = n - 32;
+              edit::CopySamples(one.data() + from, one.data() + to, static_cast<int32_t>(count2),
+                                settings);
+              edit::CopySamplesPlain(other.data() + from, other.data() + to,
+                                     static_cast<int32_t>(count2), settings);
+              tally.Add(one, other);
+              ASSERT_EQ(one, other) << "n " << n << " shift " << shift;
+            }
           }
-        }
+  });
   EXPECT_EQ(tally.differing, 0u);
 }
 

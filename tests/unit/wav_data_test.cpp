@@ -1,4 +1,5 @@
 #include "wav/wav_data.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -127,32 +128,35 @@ void ReadByteAtATime(const Bytes& data, int bits, uint32_t frames, int16_t* left
   }
 }
 
+// On every SIMD path, whose stereo splits are checked here.
 TEST(ReadFrames, BlocksGiveWhatSingleBytesGive) {
-  std::mt19937 random(42);
-  constexpr std::size_t kBlock = kBlockBytes;
-  for (std::size_t size :
-       {std::size_t{0}, std::size_t{3}, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 3}) {
-    Bytes data(size);
-    for (uint8_t& b : data) b = static_cast<uint8_t>(random());
-    Samples before(size + 2);
-    for (int16_t& s : before) s = static_cast<int16_t>(random());
-    Stream in(data);
-    for (int bits : {8, 16})
-      for (bool stereo : {false, true})
-        for (uint32_t frames : {uint32_t(size + 1), uint32_t(kBlock / 2 + 1), uint32_t(1)})
-          for (Mode mode : {Mode::kOverwrite, Mode::kMix}) {
-            Samples l = before, r = before, want_l = before, want_r = before;
-            std::rewind(in.file);
-            ReadFrames(in.file, bits, frames, {l.data(), stereo ? r.data() : nullptr}, mode);
-            ReadByteAtATime(data, bits, frames, want_l.data(), stereo ? want_r.data() : nullptr,
-                            mode);
-            const auto where = testing::Message() << size << " bytes, " << bits << " bits, "
-                                                  << (stereo ? "stereo" : "mono") << ", at most "
-                                                  << frames << " frames";
-            ASSERT_EQ(l, want_l) << where;
-            ASSERT_EQ(r, want_r) << where;
-          }
-  }
+  test::OnEveryPath([](simd::Path) {
+    std::mt19937 random(42);
+    constexpr std::size_t kBlock = kBlockBytes;
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{3}, kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 3}) {
+      Bytes data(size);
+      for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+      Samples before(size + 2);
+      for (int16_t& s : before) s = static_cast<int16_t>(random());
+      Stream in(data);
+      for (int bits : {8, 16})
+        for (bool stereo : {false, true})
+          for (uint32_t frames : {uint32_t(size + 1), uint32_t(kBlock / 2 + 1), uint32_t(1)})
+            for (Mode mode : {Mode::kOverwrite, Mode::kMix}) {
+              Samples l = before, r = before, want_l = before, want_r = before;
+              std::rewind(in.file);
+              ReadFrames(in.file, bits, frames, {l.data(), stereo ? r.data() : nullptr}, mode);
+              ReadByteAtATime(data, bits, frames, want_l.data(), stereo ? want_r.data() : nullptr,
+                              mode);
+              const auto where = testing::Message() << size << " bytes, " << bits << " bits, "
+                                                    << (stereo ? "stereo" : "mono") << ", at most "
+                                                    << frames << " frames";
+              ASSERT_EQ(l, want_l) << where;
+              ASSERT_EQ(r, want_r) << where;
+            }
+    }
+  });
 }
 
 TEST(ReadFrames, LeavesTheStreamAfterTheFramesRead) {
@@ -198,24 +202,26 @@ TEST(WriteFrames, InterleavesLowByteFirstAcrossBlocks) {
     left[i] = static_cast<int16_t>(i * 7919);
     right[i] = static_cast<int16_t>(-static_cast<int32_t>(i) * 104729);
   }
-  for (bool stereo : {true, false}) {
-    // Bytes still in the stream's buffer (the header) come first.
-    std::FILE* file = std::tmpfile();
-    std::fputs("RIFF", file);
-    EXPECT_EQ(WriteFrames(file, {left.data(), stereo ? right.data() : nullptr}, n),
-              DataStatus::kDone);
-    std::vector<uint8_t> want = {'R', 'I', 'F', 'F'};
-    auto put = [&](int16_t s) {
-      want.push_back(static_cast<uint8_t>(s & 0xFF));
-      want.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
-    };
-    for (uint32_t i = 0; i < n; ++i) {
-      put(left[i]);
-      if (stereo) put(right[i]);
+  test::OnEveryPath([&](simd::Path) {
+    for (bool stereo : {true, false}) {
+      // Bytes still in the stream's buffer (the header) come first.
+      std::FILE* file = std::tmpfile();
+      std::fputs("RIFF", file);
+      EXPECT_EQ(WriteFrames(file, {left.data(), stereo ? right.data() : nullptr}, n),
+                DataStatus::kDone);
+      std::vector<uint8_t> want = {'R', 'I', 'F', 'F'};
+      auto put = [&](int16_t s) {
+        want.push_back(static_cast<uint8_t>(s & 0xFF));
+        want.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+      };
+      for (uint32_t i = 0; i < n; ++i) {
+        put(left[i]);
+        if (stereo) put(right[i]);
+      }
+      EXPECT_EQ(Contents(file), want) << (stereo ? "stereo" : "mono");
+      std::fclose(file);
     }
-    EXPECT_EQ(Contents(file), want) << (stereo ? "stereo" : "mono");
-    std::fclose(file);
-  }
+  });
 }
 
 // A stream whose reads give `good` bytes of data and then fail with EIO,
