@@ -35,6 +35,11 @@
 #if defined(__x86_64__)
 #define ONDUL_SIMD_AVX2 1
 #include <immintrin.h>  // declares the builtins of every x86 extension
+// GCC's x86 builtins, where its own lowering of vector code is slow; other
+// compilers (clang, for the fuzz targets) take the portable forms.
+#if !defined(__clang__)
+#define ONDUL_SIMD_X86_BUILTINS 1
+#endif
 #elif defined(__aarch64__)
 #include <arm_neon.h>
 #endif
@@ -123,7 +128,7 @@ ONDUL_SIMD_INLINE V Splat(T x) {
 // Whole numbers as doubles, exactly.
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 ToF64(typename Isa::I32 v) {
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   // GCC converts such vectors half by half; the instruction does it at once.
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_cvtdq2pd256(v);
 #endif
@@ -133,7 +138,7 @@ ONDUL_SIMD_INLINE typename Isa::F64 ToF64(typename Isa::I32 v) {
 // kDoubles samples as doubles.
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 LoadSamples(const int16_t* p) {
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   // GCC converts such lanes one at a time; the instructions do it at once.
   using I16 = Vector<int16_t, 8>;
   using W32 = Vector<int32_t, 4>;
@@ -157,7 +162,7 @@ ONDUL_SIMD_INLINE typename Isa::F64 LoadSamples(const int16_t* p) {
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::I32 TruncToInt32(typename Isa::F64 x) {
   using I32 = typename Isa::I32;
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   // The processor's own conversion answers exactly so.
   if constexpr (Isa::kDoubles == 4) {
     return (I32)__builtin_ia32_cvttpd2dq256(x);
@@ -177,10 +182,11 @@ ONDUL_SIMD_INLINE typename Isa::I32 TruncToInt32(typename Isa::F64 x) {
 // lane gives a value of magnitude 2^31 or more, or NaN.
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 Truncate(typename Isa::F64 x) {
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4)
     return __builtin_ia32_roundpd256(x, 0x0B);  // toward zero, quiet
-#elif defined(__aarch64__)
+#endif
+#if defined(__aarch64__)
   if constexpr (Isa::kDoubles == 2) return vrndq_f64(x);
 #endif
   return ToF64<Isa>(TruncToInt32<Isa>(x));
@@ -190,7 +196,7 @@ ONDUL_SIMD_INLINE typename Isa::F64 Truncate(typename Isa::F64 x) {
 // not NaN (where a lane is NaN, either may be given).
 template <class F>
 ONDUL_SIMD_INLINE F Max(F a, F b) {
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (sizeof(F) == 32) return __builtin_ia32_maxpd256(a, b);
   if constexpr (sizeof(F) == 16) return __builtin_ia32_maxpd(a, b);
 #endif
@@ -198,7 +204,7 @@ ONDUL_SIMD_INLINE F Max(F a, F b) {
 }
 template <class F>
 ONDUL_SIMD_INLINE F Min(F a, F b) {
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (sizeof(F) == 32) return __builtin_ia32_minpd256(a, b);
   if constexpr (sizeof(F) == 16) return __builtin_ia32_minpd(a, b);
 #endif
@@ -219,7 +225,7 @@ ONDUL_SIMD_INLINE auto Narrow16(I a, I b) {
   constexpr int n = sizeof(I) / sizeof(int32_t);
   using Both = Vector<int32_t, 2 * n>;
   using Narrow = Vector<int16_t, 2 * n>;
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   // GCC narrows such vectors lane by lane or across the whole register; a
   // pack of the two, each value first brought into the 16-bit range, does
   // it directly (packus with AVX2, the signed pack of SSE2 otherwise).
@@ -246,9 +252,8 @@ ONDUL_SIMD_INLINE auto Narrow16(I a, I b) {
 // that lie within the 16-bit range already (others are clipped).
 template <class Isa, class I>
 ONDUL_SIMD_INLINE auto Pack16(I a, I b) {
-  constexpr int n = sizeof(I) / sizeof(int32_t);
-#if defined(__x86_64__)
-  if constexpr (n == 4) return (Vector<int16_t, 8>)__builtin_ia32_packssdw128(a, b);
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(I) == 4 * sizeof(int32_t)) return (Vector<int16_t, 8>)__builtin_ia32_packssdw128(a, b);
 #endif
   return Narrow16<Isa>(a, b);
 }
@@ -268,9 +273,9 @@ ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa:
 // 2 kDoubles samples as 32-bit whole numbers: one vector of the path.
 template <class Isa>
 ONDUL_SIMD_INLINE Vector<int32_t, 2 * Isa::kDoubles> LoadWide16(const int16_t* p) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   using I16 = Vector<int16_t, 8>;
   using W32 = Vector<int32_t, 4>;
-#if defined(__x86_64__)
   // GCC widens such vectors half by half; the instructions do it at once.
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_pmovsxwd256(Load<I16>(p));
   if constexpr (Isa::kDoubles == 2) {
@@ -286,7 +291,7 @@ ONDUL_SIMD_INLINE Vector<int32_t, 2 * Isa::kDoubles> LoadWide16(const int16_t* p
 // is negative (and 0 where p is 0).
 template <class I>
 ONDUL_SIMD_INLINE I AbsInt(I v) {
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (sizeof(I) == 32) return __builtin_ia32_pabsd256(v);
 #endif
   const I sign = v >> 31;
@@ -294,7 +299,7 @@ ONDUL_SIMD_INLINE I AbsInt(I v) {
 }
 template <class I>
 ONDUL_SIMD_INLINE I SignOf(I q, I p) {
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (sizeof(I) == 32) return __builtin_ia32_psignd256(q, p);
 #endif
   const I sign = p >> 31;
@@ -317,7 +322,7 @@ ONDUL_SIMD_INLINE int LaneBits(M mask);
 template <class M>
 ONDUL_SIMD_INLINE bool Any(M mask) {
   constexpr int n = sizeof(M) / sizeof(int64_t);
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   return LaneBits(mask) != 0;
 #endif
   if constexpr (n == 2)
@@ -328,7 +333,7 @@ ONDUL_SIMD_INLINE bool Any(M mask) {
 template <class M>
 ONDUL_SIMD_INLINE int LaneBits(M mask) {
   constexpr int n = sizeof(M) / sizeof(int64_t);
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   using F = Vector<double, n>;
   if constexpr (n == 2) return __builtin_ia32_movmskpd((F)mask);
   if constexpr (n == 4) return __builtin_ia32_movmskpd256((F)mask);
@@ -343,7 +348,7 @@ template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 Fma(typename Isa::F64 a, typename Isa::F64 b,
                                         typename Isa::F64 c) {
   static_assert(Isa::kFused, "this path has no fused multiply-add");
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_vfmaddpd256(a, b, c);
 #endif
   typename Isa::F64 r;
@@ -355,7 +360,7 @@ ONDUL_SIMD_INLINE typename Isa::F64 Fma(typename Isa::F64 a, typename Isa::F64 b
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 Gather(const double* base, typename Isa::I32 index) {
   typename Isa::F64 r;
-#if defined(__x86_64__)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4) {
     const typename Isa::F64 all = (typename Isa::F64)(typename Isa::M64{} - 1);
     return __builtin_ia32_gathersiv4df(typename Isa::F64{}, base, index, all, 8);
@@ -365,7 +370,7 @@ ONDUL_SIMD_INLINE typename Isa::F64 Gather(const double* base, typename Isa::I32
   return r;
 }
 
-#if defined(ONDUL_SIMD_AVX2)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
 // glibc's vector exp and log for AVX2 (libmvec): within a few units in the
 // last place of the scalar functions, not always equal to them.
 extern "C" {
@@ -379,7 +384,7 @@ __attribute__((target("avx2"))) Avx2::F64 _ZGVdN4v_log(Avx2::F64 x);
 // functions themselves.
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 Exp(typename Isa::F64 x) {
-#if defined(ONDUL_SIMD_AVX2)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kPath == Path::kAvx2) return _ZGVdN4v_exp(x);
 #endif
   for (int i = 0; i < Isa::kDoubles; ++i) x[i] = std::exp(x[i]);
@@ -387,7 +392,7 @@ ONDUL_SIMD_INLINE typename Isa::F64 Exp(typename Isa::F64 x) {
 }
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 Log(typename Isa::F64 x) {
-#if defined(ONDUL_SIMD_AVX2)
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kPath == Path::kAvx2) return _ZGVdN4v_log(x);
 #endif
   for (int i = 0; i < Isa::kDoubles; ++i) x[i] = std::log(x[i]);
