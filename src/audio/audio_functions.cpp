@@ -23,7 +23,7 @@
 #include "core/sample.h"
 #include "core/work_memory.h"
 
-namespace ondul::fn {
+namespace ondul {
 namespace {
 
 // ErrorCodes 120, 121, 122, 125 and 126 are answered as a status (WavImport:
@@ -113,7 +113,7 @@ bool ReadOptionalPointer(const Args& args, unsigned index, unsigned fn, bool* gi
 
 }  // namespace
 
-unsigned WavQueryAudio(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavQueryAudio(const Args& args, Result& result, unsigned fn) {
   const QuietStderr quiet;
   SF_INFO info{};
   std::string name;
@@ -127,7 +127,7 @@ unsigned WavQueryAudio(const Args& args, Result& result, unsigned fn) {
   return kAccepted;
 }
 
-unsigned WavImport(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavImport(const Args& args, Result& result, unsigned fn) {
   int32_t left = 0, right = 0;
   bool two_tracs = false;
   if (!ReadPointerArg(args, 1, fn, &left)) return kRefused;
@@ -187,7 +187,7 @@ unsigned WavImport(const Args& args, Result& result, unsigned fn) {
   return AnswerNumber(result, stored);
 }
 
-unsigned WavExport(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavExport(const Args& args, Result& result, unsigned fn) {
   int32_t left = 0, right = 0, n = 0;
   bool stereo = false;
   if (!ReadPointerArg(args, 1, fn, &left)) return kRefused;
@@ -235,4 +235,4 @@ unsigned WavExport(const Args& args, Result& result, unsigned fn) {
   return AnswerNumber(result, status);
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

@@ -3,7 +3,7 @@
 #include "frame/frame.h"
 #include "frame/check_trac.h"
 
-namespace ondul::fn {
+namespace ondul {
 namespace {
 
 // An argument that matches no keyword leaves the default in force.
@@ -31,7 +31,7 @@ bool ReadRandomSwitch(const Args& args, unsigned index) {
 
 }  // namespace
 
-unsigned WavCopyTrac(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavCopyTrac(const Args& args, Result& result, unsigned fn) {
   int32_t source = 0;
   int32_t destination = 0;
   if (!ReadPointerArg(args, 0, fn, &source)) return kRefused;
@@ -54,4 +54,4 @@ unsigned WavCopyTrac(const Args& args, Result& result, unsigned fn) {
   return AnswerZero(result);
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

@@ -6,9 +6,9 @@
 #include "frame/check_trac.h"
 #include "core/work_memory.h"
 
-namespace ondul::fn {
+namespace ondul {
 
-unsigned WavGraphEQ(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavGraphEQ(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0, n = 0;
   if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
   StemCursor cursor;
@@ -35,4 +35,4 @@ unsigned WavGraphEQ(const Args& args, Result& result, unsigned fn) {
   return AnswerZero(result);
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

@@ -10,10 +10,10 @@
 #include "spectral/vocoder_state.h"
 #include "frame/check_trac.h"
 
-namespace ondul::fn {
+namespace ondul {
 
 // source, destination, length, threshold in millionths of full scale.
-unsigned WavVocoder(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavVocoder(const Args& args, Result& result, unsigned fn) {
   int32_t source = 0, destination = 0, n = 0;
   if (!ReadPointerArg(args, 0, fn, &source) || !ReadPointerArg(args, 1, fn, &destination))
     return kRefused;
@@ -38,4 +38,4 @@ unsigned WavVocoder(const Args& args, Result& result, unsigned fn) {
   return kAccepted;
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

@@ -115,7 +115,7 @@ void RegisterFunction(unsigned index) {
   // Registered by address, not by library name: the script may have loaded
   // the package under any name or path. A name already registered (the
   // loader itself) is passed over.
-  if (entry.body != nullptr) RexxRegisterFunctionExe(entry.name, kEntryPoints[index]);
+  RexxRegisterFunctionExe(entry.name, kEntryPoints[index]);
 }
 
 void DeregisterFunction(unsigned index) { RexxDeregisterFunction(FunctionAt(index).name); }
