@@ -1,5 +1,8 @@
 // WavCopyTrac: copy, mix and envelopes.
+#include <optional>
+
 #include "edit/copy_samples.h"
+#include "edit/next_random.h"
 #include "frame/frame.h"
 #include "frame/check_trac.h"
 
@@ -49,7 +52,8 @@ unsigned fn::WavCopyTrac(const Args& args, Result& result, unsigned fn) {
   if (!from) return kRefused;
   const Run to = CheckTrac(destination, n, fn);
   if (!to) return kRefused;
-  if (random) settings.random = &edit::SharedRandom();
+  std::optional<edit::SharedRandomLease> lease;
+  if (random) settings.random = &lease.emplace().random();
   edit::CopySamples(from.first, to.first, n, settings);
   return AnswerZero(result);
 }

@@ -1,7 +1,9 @@
 // WavSinOsc and WavTestOsc.
+#include <optional>
 #include <span>
 
 #include "edit/checked_run.h"
+#include "edit/next_random.h"
 #include "edit/tones.h"
 #include "frame/frame.h"
 #include "frame/check_trac.h"
@@ -22,8 +24,9 @@ unsigned fn::WavSinOsc(const Args& args, Result& result, unsigned fn) {
   const bool random = MatchesKeyword(args.text(4), "D");
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
+  std::optional<edit::SharedRandomLease> lease;
   edit::SineTone({run.first, run.room}, n, frequency, amplitude,
-                 random ? &edit::SharedRandom() : nullptr);
+                 random ? &lease.emplace().random() : nullptr);
   return AnswerZero(result);
 }
 
