@@ -32,7 +32,10 @@ unsigned fn::WavVocoder(const Args& args, Result& result, unsigned fn) {
 
   spectral::VocoderState& state = spectral::SharedVocoderState();
   const std::lock_guard<std::mutex> turn(state.lock);
-  if (!spectral::SpectralGate(in.first, out.first, n, threshold, state.memories))
+  // Where the fast gate's memory cannot be had, the reference, which needs
+  // less, does the call; only when neither can have its memory is it refused.
+  if (!spectral::SpectralGate(in.first, out.first, n, threshold, state.memories) &&
+      !spectral::GateReference(in.first, out.first, n, threshold, state.memories))
     return Refuse(kNoFunction, ErrorCode::kWorkMemoryNotAllocated);
   result.format("%f", 0.0);
   return kAccepted;
