@@ -43,14 +43,16 @@ void StoreResult(const ondul::Result& result, PRXSTRING out) {
 
 // The interpreter may unload a library once its functions are deregistered,
 // and WavDropFuncs deregisters itself while it runs. The package also owns
-// the live tracs. Pin it in the process once it has been loaded.
+// the live tracs. Pin it in the process once it has been loaded, once for
+// every interpreter thread that loads it (a static's initialisation runs
+// once, and the others wait for it).
 void PinLibrary() {
-  static bool pinned = false;
-  if (pinned) return;
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&PinLibrary), &info) != 0 && info.dli_fname != nullptr)
-    dlopen(info.dli_fname, RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
-  pinned = true;
+  [[maybe_unused]] static const bool pinned = [] {
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&PinLibrary), &info) != 0 && info.dli_fname != nullptr)
+      dlopen(info.dli_fname, RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
+    return true;
+  }();
 }
 
 // The interpreter is C: no exception may unwind into it. One that a call
