@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The shared object exports the 35 entry points and nothing else of its own,
-# and needs no interpreter library of its own.
+# The shared object exports one entry point for each row of the function
+# table and nothing else of its own, and needs no interpreter library of its
+# own.
+# usage: check_exports.sh LIBRARY FUNCTION_NAMES...
+# FUNCTION_NAMES: the command (the program, after its emulator when cross
+# built) that prints the table's names, one a line.
 set -eu
 lib=$1
+shift
 exported=$(nm -D --defined-only "$lib" | awk '{print $3}' | grep -v '^_' | sort)
-expected=$(printf '%s\n' WavLoadFuncs WavDropFuncs WavAllocTrac WavDropTrac WavQueryFile \
-  WavReadStereo WavWriteStereo WavReadMono WavWriteMono WavCopyTrac WavSinOsc \
-  WavWhiteNoiseOsc WavPinkNoiseOsc WavMute WavTestOsc WavFilterBand WavFilterHigh \
-  WavFilterLow WavReverb WavRevert WavEco WavPeek WavPoke WavPeak WavSeek WavAnalyze \
-  WavDyn WavAvg WavVocoder WavConv WavGraphEQ WavTest \
-  WavQueryAudio WavImport WavExport | sort)
+expected=$("$@" | sort)
+count=$(echo "$expected" | wc -l)
 if [ "$exported" != "$expected" ]; then
-  echo "exported symbols differ from the 35 entry points:"
+  echo "exported symbols differ from the $count entry points of the function table:"
   diff <(echo "$expected") <(echo "$exported")
   exit 1
 fi
@@ -19,4 +20,4 @@ if readelf -d "$lib" | grep NEEDED | grep -qi regina; then
   echo "the package is linked against an interpreter library"
   exit 1
 fi
-echo "35 entry points exported"
+echo "$count entry points exported"

@@ -3,7 +3,6 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "audio/audio_format.h"
 
@@ -13,14 +12,24 @@ namespace {
 constexpr std::size_t kBlockFrames = 16384;
 constexpr float kUnit = 1.0f / 32768.0f;
 
+bool Coded(int format) { return EncodingBits(format) == 0; }
+
 }  // namespace
 
+ExportBlock::ExportBlock(int format, int channels) : needed_(Coded(format) || channels == 2) {
+  const std::size_t samples = static_cast<std::size_t>(channels) * kBlockFrames;
+  if (Coded(format))
+    floats_ = WorkArray<float>(samples);
+  else if (channels == 2)
+    shorts_ = WorkArray<int16_t>(samples);
+}
+
 unsigned WriteAudio(SNDFILE* file, int format, std::span<const int16_t> left,
-                    std::span<const int16_t> right, std::string* reason) {
+                    std::span<const int16_t> right, const ExportBlock& block, Reason* reason) {
   const int channels = right.empty() ? 1 : 2;
-  const bool coded = EncodingBits(format) == 0;
-  std::vector<int16_t> shorts(coded ? 0 : channels * kBlockFrames);
-  std::vector<float> floats(coded ? channels * kBlockFrames : 0);
+  const bool coded = Coded(format);
+  float* const floats = block.floats();
+  int16_t* const shorts = block.shorts();
   for (std::size_t done = 0; done < left.size();) {
     const std::size_t n = std::min(kBlockFrames, left.size() - done);
     sf_count_t written = 0;
@@ -28,7 +37,7 @@ unsigned WriteAudio(SNDFILE* file, int format, std::span<const int16_t> left,
       for (std::size_t i = 0; i < n; ++i)
         for (int c = 0; c < channels; ++c)
           floats[channels * i + c] = static_cast<float>((c == 0 ? left : right)[done + i]) * kUnit;
-      written = sf_writef_float(file, floats.data(), static_cast<sf_count_t>(n));
+      written = sf_writef_float(file, floats, static_cast<sf_count_t>(n));
     } else if (channels == 1) {
       written = sf_writef_short(file, left.data() + done, static_cast<sf_count_t>(n));
     } else {
@@ -36,10 +45,10 @@ unsigned WriteAudio(SNDFILE* file, int format, std::span<const int16_t> left,
         shorts[2 * i] = left[done + i];
         shorts[2 * i + 1] = right[done + i];
       }
-      written = sf_writef_short(file, shorts.data(), static_cast<sf_count_t>(n));
+      written = sf_writef_short(file, shorts, static_cast<sf_count_t>(n));
     }
     if (written != static_cast<sf_count_t>(n)) {
-      *reason = sf_strerror(file);
+      reason->Set(sf_strerror(file));
       return kWriteFailed;
     }
     done += n;

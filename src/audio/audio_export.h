@@ -3,9 +3,10 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "core/error_code.h"
+#include "core/work_memory.h"
+#include "audio/reason.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE
 
@@ -13,16 +14,33 @@ namespace ondul::audio {
 
 inline constexpr unsigned kWriteFailed = Number(ErrorCode::kAudioNotWritten);
 
+// The work memory a write of the format moves its frames through, obtained
+// before the file is made: false when it cannot be had. Mono PCM and FLAC
+// need none (the trac's samples are written as they are).
+class ExportBlock {
+ public:
+  ExportBlock(int format, int channels);
+  explicit operator bool() const { return !needed_ || shorts_ || floats_; }
+  int16_t* shorts() const { return shorts_.get(); }  // stereo PCM and FLAC
+  float* floats() const { return floats_.get(); }    // coded forms
+
+ private:
+  bool needed_;
+  WorkArray<int16_t> shorts_;
+  WorkArray<float> floats_;
+};
+
 // Writes the samples of left, and of right unless it is empty (then the
 // file has one channel), frame by frame into a file opened for writing with
-// that many channels. right, when given, is as long as left. Returns 0, or
-// kWriteFailed with libsndfile's reason.
+// that many channels, through block (made for the same format and channels).
+// right, when given, is as long as left. Returns 0, or kWriteFailed with
+// libsndfile's reason.
 //
 // PCM and FLAC files are given the 16-bit samples as they are. Coded forms
 // (Vorbis, MP3: encodings without a sample width) are given them as floating
 // point, value / 32768: libsndfile 1.2's MP3 encoder mangles stereo written
 // as 16-bit samples, and the coders work in floating point either way.
 unsigned WriteAudio(sf_private_tag* file, int format, std::span<const int16_t> left,
-                    std::span<const int16_t> right, std::string* reason);
+                    std::span<const int16_t> right, const ExportBlock& block, Reason* reason);
 
 }  // namespace ondul::audio

@@ -3,7 +3,7 @@
 #include <sndfile.h>
 
 #include <cctype>
-#include <string>
+#include <string_view>
 
 #include "core/sample.h"
 
@@ -108,6 +108,14 @@ constexpr Choice kExtensions[] = {
     {"rf64", SF_FORMAT_RF64 | kPcm16},
 };
 
+// An extension as it is written against a lower-case one of the table.
+bool SameInAnyCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 const char* ContainerName(int format) {
@@ -152,10 +160,9 @@ int ExportFormatForName(std::string_view file_name) {
       slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
   const std::size_t dot = base.find_last_of('.');
   if (dot != std::string_view::npos) {
-    std::string extension(base.substr(dot + 1));
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view extension = base.substr(dot + 1);
     for (const Choice& c : kExtensions)
-      if (extension == c.word) return c.format;
+      if (SameInAnyCase(extension, c.word)) return c.format;
   }
   return SF_FORMAT_WAV | kPcm16;
 }

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cinttypes>
 #include <memory>
-#include <vector>
 
 #include "audio/audio_format.h"
 #include "core/sample.h"
+#include "core/work_memory.h"
 
 namespace ondul::audio {
 namespace {
@@ -63,36 +64,40 @@ struct Sink {
 };
 
 // The status of a decoding that read frames_read frames to the end.
-unsigned EndOfData(SNDFILE* file, const SourceInfo& info, int64_t frames_read,
-                   std::string* reason) {
+unsigned EndOfData(SNDFILE* file, const SourceInfo& info, int64_t frames_read, Reason* reason) {
   if (sf_error(file) != SF_ERR_NO_ERROR) {
-    *reason = sf_strerror(file);
+    reason->Set(sf_strerror(file));
     return kReadFailed;
   }
   if (info.frames >= 0 && frames_read < info.frames) {
-    *reason = "the data ends after " + std::to_string(frames_read) + " of " +
-              std::to_string(info.frames) + " frames";
+    reason->Format("the data ends after %" PRId64 " of %" PRId64 " frames", frames_read,
+                   info.frames);
     return kReadFailed;
   }
   return 0;
 }
 
 unsigned CopyExact(SNDFILE* file, const SourceInfo& info, const ChannelPlan& plan,
-                   std::span<int16_t> out, int64_t* frames, std::string* reason) {
+                   std::span<int16_t> out, int64_t* frames, Reason* reason) {
   const int c = info.channels, k = plan.out_channels();
   const int64_t capacity = static_cast<int64_t>(out.size()) / k;
   // Every channel in its own order: the frames are read straight into out.
   const bool as_is = k == c && plan.picks[0] == 0 && (k == 1 || plan.picks[1] == 1);
-  std::vector<int16_t> block(as_is ? 0 : static_cast<std::size_t>(kBlockFrames * c));
+  WorkArray<int16_t> block;
+  if (!as_is) {
+    block = WorkArray<int16_t>(static_cast<std::size_t>(kBlockFrames * c));
+    if (!block) return kNoWorkMemory;
+  }
   int64_t stored = 0;
   while (stored < capacity) {
     int16_t* to = out.data() + stored * k;
     const sf_count_t got =
-        sf_readf_short(file, as_is ? to : block.data(), std::min(kBlockFrames, capacity - stored));
+        sf_readf_short(file, as_is ? to : block.get(), std::min(kBlockFrames, capacity - stored));
     if (got <= 0) break;
     if (!as_is)
       for (sf_count_t i = 0; i < got; ++i)
-        for (int j = 0; j < k; ++j) *to++ = block[static_cast<std::size_t>(i * c + plan.picks[j])];
+        for (int j = 0; j < k; ++j)
+          *to++ = block.get()[static_cast<std::size_t>(i * c + plan.picks[j])];
     stored += got;
   }
   *frames = stored;
@@ -123,13 +128,13 @@ bool ParseImportOptions(std::string_view text, ImportOptions* out) {
 }
 
 bool PlanChannels(int file_channels, const ImportOptions& options, bool two_tracs,
-                  ChannelPlan* plan, std::string* reason) {
-  const std::string count =
-      std::to_string(file_channels) + " channel" + (file_channels == 1 ? "" : "s");
+                  ChannelPlan* plan, Reason* reason) {
+  const char* plural = file_channels == 1 ? "" : "s";
   if (options.chosen_count > 0) {
     for (int i = 0; i < options.chosen_count; ++i) {
       if (options.chosen[i] > file_channels) {
-        *reason = "no channel " + std::to_string(options.chosen[i]) + " in a file of " + count;
+        reason->Format("no channel %d in a file of %d channel%s", options.chosen[i], file_channels,
+                       plural);
         return false;
       }
       plan->picks[i] = options.chosen[i] - 1;
@@ -140,19 +145,23 @@ bool PlanChannels(int file_channels, const ImportOptions& options, bool two_trac
     plan->picks[1] = 1;
     plan->picked = file_channels;
   } else {
-    *reason = count + ": choose one or two with CHANNELS=n or CHANNELS=n,m";
+    reason->Format("%d channel%s: choose one or two with CHANNELS=n or CHANNELS=n,m",
+                   file_channels, plural);
     return false;
   }
   plan->mix = plan->picked == 2 && !two_tracs;
   return true;
 }
 
-int64_t CountFrames(SNDFILE* file, int64_t header_frames, int format, int channels) {
-  if (HeaderCountIsExact(format) || channels <= 0) return header_frames;
-  std::vector<int16_t> block(static_cast<std::size_t>(kBlockFrames * channels));
-  int64_t frames = 0;
-  for (sf_count_t got; (got = sf_readf_short(file, block.data(), kBlockFrames)) > 0;) frames += got;
-  return frames;
+bool CountFrames(SNDFILE* file, int64_t header_frames, int format, int channels,
+                 int64_t* frames) {
+  *frames = header_frames;
+  if (HeaderCountIsExact(format) || channels <= 0) return true;
+  const WorkArray<int16_t> block(static_cast<std::size_t>(kBlockFrames * channels));
+  if (!block) return false;
+  *frames = 0;
+  for (sf_count_t got; (got = sf_readf_short(file, block.get(), kBlockFrames)) > 0;) *frames += got;
+  return true;
 }
 
 bool CopiesExactly(const SourceInfo& info, const ChannelPlan& plan) {
@@ -161,13 +170,19 @@ bool CopiesExactly(const SourceInfo& info, const ChannelPlan& plan) {
 
 unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& plan,
                      Rounding rounding, DitherState& dither, std::span<int16_t> out,
-                     int64_t* frames, std::string* reason) {
+                     int64_t* frames, Reason* reason) {
   *frames = 0;
   if (CopiesExactly(info, plan)) return CopyExact(file, info, plan, out, frames, reason);
 
   const int c = info.channels, k = plan.out_channels();
+  const bool resampled_rate = info.rate != kSampleRateInt;
+  const WorkArray<float> block(static_cast<std::size_t>(kBlockFrames * c));
+  const WorkArray<float> chosen(static_cast<std::size_t>(kBlockFrames * k));
+  WorkArray<float> resampled;
+  if (resampled_rate) resampled = WorkArray<float>(kOutFrames * static_cast<std::size_t>(k));
+  if (!block || !chosen || (resampled_rate && !resampled)) return kNoWorkMemory;
   Resampler resampler;
-  if (info.rate != kSampleRateInt) {
+  if (resampled_rate) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
@@ -175,27 +190,24 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
     resampler.reset(soxr_create(info.rate, kSampleRateInt, static_cast<unsigned>(k), &error, &io,
                                 &quality, &runtime));
     if (error != nullptr || !resampler) {
-      *reason = error != nullptr ? error : "the resampler could not be made";
+      reason->Set(error != nullptr ? error : "the resampler could not be made");
       return kResamplerFailed;
     }
   }
 
-  std::vector<float> block(static_cast<std::size_t>(kBlockFrames * c));
-  std::vector<float> chosen(static_cast<std::size_t>(kBlockFrames * k));
-  std::vector<float> resampled(resampler ? kOutFrames * static_cast<std::size_t>(k) : 0);
   Sink sink{out, k, rounding, dither};
   int64_t read = 0;
   bool whole = false;  // read to the end, not stopped by a full output
   while (!sink.full()) {
-    const sf_count_t got = sf_readf_float(file, block.data(), kBlockFrames);
+    const sf_count_t got = sf_readf_float(file, block.get(), kBlockFrames);
     if (got <= 0) {
       whole = true;
       break;
     }
     read += got;
     // The chosen channels at 16-bit scale; two into one are averaged.
-    float* to = chosen.data();
-    const float* from = block.data();
+    float* to = chosen.get();
+    const float* from = block.get();
     if (plan.mix) {
       const float half = kScale16 * 0.5f;
       for (sf_count_t i = 0; i < got; ++i, from += c)
@@ -205,19 +217,19 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
         for (int j = 0; j < k; ++j) *to++ = from[plan.picks[j]] * kScale16;
     }
     if (!resampler) {
-      sink.Put(chosen.data(), got);
+      sink.Put(chosen.get(), got);
       continue;
     }
-    const float* in = chosen.data();
+    const float* in = chosen.get();
     std::size_t left = static_cast<std::size_t>(got);
     while (left > 0 && !sink.full()) {
       std::size_t used = 0, made = 0;
       if (soxr_error_t e =
-              soxr_process(resampler.get(), in, left, &used, resampled.data(), kOutFrames, &made)) {
-        *reason = e;
+              soxr_process(resampler.get(), in, left, &used, resampled.get(), kOutFrames, &made)) {
+        reason->Set(e);
         return kResamplerFailed;
       }
-      sink.Put(resampled.data(), static_cast<int64_t>(made));
+      sink.Put(resampled.get(), static_cast<int64_t>(made));
       if (used == 0 && made == 0) break;
       in += used * static_cast<std::size_t>(k);
       left -= used;
@@ -231,13 +243,13 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
     // The resampler's delayed output: it ends once it gives nothing more.
     while (!sink.full()) {
       std::size_t made = 0;
-      if (soxr_error_t e = soxr_process(resampler.get(), nullptr, 0, nullptr, resampled.data(),
+      if (soxr_error_t e = soxr_process(resampler.get(), nullptr, 0, nullptr, resampled.get(),
                                         kOutFrames, &made)) {
-        *reason = e;
+        reason->Set(e);
         return kResamplerFailed;
       }
       if (made == 0) break;
-      sink.Put(resampled.data(), static_cast<int64_t>(made));
+      sink.Put(resampled.get(), static_cast<int64_t>(made));
     }
     expected = FramesAtTracRate(read, info.rate);
   }

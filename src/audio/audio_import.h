@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "core/error_code.h"
 #include "audio/dither.h"
+#include "audio/reason.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE
 
@@ -40,7 +40,7 @@ struct ChannelPlan {
 // one trac are mixed down. False, with the reason, for a channel the file
 // does not have or a choice that is missing.
 bool PlanChannels(int file_channels, const ImportOptions& options, bool two_tracs,
-                  ChannelPlan* plan, std::string* reason);
+                  ChannelPlan* plan, Reason* reason);
 
 // The open file as libsndfile describes it.
 struct SourceInfo {
@@ -53,9 +53,11 @@ struct SourceInfo {
   int64_t frames = -1;
 };
 
-// The frames of the file: its header's count where that is exact, else the
-// frames it decodes to (the file is read to its end to count them).
-int64_t CountFrames(sf_private_tag* file, int64_t header_frames, int format, int channels);
+// The frames of the file into *frames: its header's count where that is
+// exact, else the frames it decodes to (the file is read to its end to count
+// them, through a block of work memory). False when that block cannot be had.
+bool CountFrames(sf_private_tag* file, int64_t header_frames, int format, int channels,
+                 int64_t* frames);
 
 // True when the import copies the samples as they are: 8- or 16-bit PCM at
 // 44100 Hz, not mixed.
@@ -68,11 +70,14 @@ bool CopiesExactly(const SourceInfo& info, const ChannelPlan& plan);
 // Stores at most out.size() / out_channels frames and gives their number in
 // *frames. Returns 0, or the status of a failure (kReadFailed,
 // kResamplerFailed) with libsndfile's or libsoxr's reason; kReadFailed too
-// when the data ends before the frames the header announces.
+// when the data ends before the frames the header announces. Its blocks are
+// work memory, obtained before a frame is read: kNoWorkMemory, with nothing
+// read or stored, when they cannot be had.
 inline constexpr unsigned kReadFailed = Number(ErrorCode::kAudioNotRead);
 inline constexpr unsigned kResamplerFailed = Number(ErrorCode::kResamplerFailed);
+inline constexpr unsigned kNoWorkMemory = Number(ErrorCode::kWorkMemoryNotAllocated);
 unsigned DecodeAudio(sf_private_tag* file, const SourceInfo& info, const ChannelPlan& plan,
                      Rounding rounding, DitherState& dither, std::span<int16_t> out,
-                     int64_t* frames, std::string* reason);
+                     int64_t* frames, Reason* reason);
 
 }  // namespace ondul::audio

@@ -1,9 +1,12 @@
 // WavCopyTrac: copy, mix and envelopes.
+#include <optional>
+
 #include "edit/copy_samples.h"
+#include "edit/next_random.h"
 #include "frame/frame.h"
 #include "frame/check_trac.h"
 
-namespace ondul::fn {
+namespace ondul {
 namespace {
 
 // An argument that matches no keyword leaves the default in force.
@@ -31,7 +34,7 @@ bool ReadRandomSwitch(const Args& args, unsigned index) {
 
 }  // namespace
 
-unsigned WavCopyTrac(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavCopyTrac(const Args& args, Result& result, unsigned fn) {
   int32_t source = 0;
   int32_t destination = 0;
   if (!ReadPointerArg(args, 0, fn, &source)) return kRefused;
@@ -49,9 +52,10 @@ unsigned WavCopyTrac(const Args& args, Result& result, unsigned fn) {
   if (!from) return kRefused;
   const Run to = CheckTrac(destination, n, fn);
   if (!to) return kRefused;
-  if (random) settings.random = &edit::SharedRandom();
+  std::optional<edit::SharedRandomLease> lease;
+  if (random) settings.random = &lease.emplace().random();
   edit::CopySamples(from.first, to.first, n, settings);
   return AnswerZero(result);
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

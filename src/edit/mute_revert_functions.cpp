@@ -2,18 +2,18 @@
 #include "edit/checked_run.h"
 #include "edit/mute_revert.h"
 
-namespace ondul::fn {
+namespace ondul {
 
-unsigned WavMute(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavMute(const Args& args, Result& result, unsigned fn) {
   return edit::OverCheckedRun<false>(args, result, fn, [](const Run& run, int32_t n, double) {
     edit::MuteSamples(run.samples(n));
   });
 }
 
-unsigned WavRevert(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavRevert(const Args& args, Result& result, unsigned fn) {
   return edit::OverCheckedRun<false>(args, result, fn, [](const Run& run, int32_t n, double) {
     edit::ReverseSamples(run.samples(n));
   });
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

@@ -1,10 +1,23 @@
 #include "edit/next_random.h"
 
-namespace ondul::edit {
+#include <mutex>
 
-Random& SharedRandom() {
-  static Random shared;  // state 1 from the library's load on
-  return shared;
+namespace ondul::edit {
+namespace {
+
+std::mutex shared_lock;
+Random shared;  // state 1 from the library's load on; read and written under shared_lock
+
+}  // namespace
+
+SharedRandomLease::SharedRandomLease() {
+  shared_lock.lock();
+  random_ = shared;
+}
+
+SharedRandomLease::~SharedRandomLease() {
+  shared = random_;
+  shared_lock.unlock();
 }
 
 }  // namespace ondul::edit

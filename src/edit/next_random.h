@@ -4,7 +4,7 @@
 // the new state. One state serves every function that draws (copy with the
 // random term, the sine's random term, white and pink noise); it is 1 when
 // the library is loaded and never reseeded, so each call continues the
-// sequence where the previous draw left it.
+// sequence where the previous draw left it, whichever thread made it.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,22 @@ struct Random {
   }
 };
 
-// The generator shared by every call of the library.
-Random& SharedRandom();
+// The generator shared by every call of the library, lent to one call at a
+// time: the lease locks it once, the call draws from the lease's copy of the
+// state, and the state is handed back when the lease ends. A call on another
+// thread waits for it meanwhile, so each call's draws are one run of the
+// sequence, none lost or repeated, at the cost of one lock per call.
+class SharedRandomLease {
+ public:
+  SharedRandomLease();
+  ~SharedRandomLease();
+  SharedRandomLease(const SharedRandomLease&) = delete;
+  SharedRandomLease& operator=(const SharedRandomLease&) = delete;
+
+  Random& random() { return random_; }
+
+ private:
+  Random random_;
+};
 
 }  // namespace ondul::edit

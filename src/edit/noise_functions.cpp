@@ -4,18 +4,20 @@
 #include "edit/next_random.h"
 #include "edit/noise.h"
 
-namespace ondul::fn {
+namespace ondul {
 
-unsigned WavWhiteNoiseOsc(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavWhiteNoiseOsc(const Args& args, Result& result, unsigned fn) {
   return edit::OverCheckedRun<true>(args, result, fn, [](const Run& run, int32_t n, double a) {
-    edit::WhiteNoise(run.samples(n), a, edit::SharedRandom());
+    edit::SharedRandomLease lease;
+    edit::WhiteNoise(run.samples(n), a, lease.random());
   });
 }
 
-unsigned WavPinkNoiseOsc(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavPinkNoiseOsc(const Args& args, Result& result, unsigned fn) {
   return edit::OverCheckedRun<true>(args, result, fn, [](const Run& run, int32_t n, double a) {
-    edit::PinkNoise(run.samples(n), a, edit::SharedRandom());
+    edit::SharedRandomLease lease;
+    edit::PinkNoise(run.samples(n), a, lease.random());
   });
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

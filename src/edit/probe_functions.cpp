@@ -6,10 +6,10 @@
 #include "frame/check_trac.h"
 #include "core/sample.h"
 
-namespace ondul::fn {
+namespace ondul {
 
 // The addressed sample and the next must both be in the trac.
-unsigned WavPeek(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavPeek(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0;
   if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
   const Run run = CheckTrac(p, 2, fn);
@@ -18,7 +18,7 @@ unsigned WavPeek(const Args& args, Result& result, unsigned fn) {
   return kAccepted;
 }
 
-unsigned WavPoke(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavPoke(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0;
   double value = 0;
   if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
@@ -30,7 +30,7 @@ unsigned WavPoke(const Args& args, Result& result, unsigned fn) {
 }
 
 // The check covers two samples more than the run that is scanned.
-unsigned WavPeak(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavPeak(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0;
   int32_t n = 0;
   if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
@@ -44,7 +44,7 @@ unsigned WavPeak(const Args& args, Result& result, unsigned fn) {
 }
 
 // Answers the SamplePointer just after the first sample above the limit.
-unsigned WavSeek(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavSeek(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0;
   int32_t n = 0;
   double limit = 0;
@@ -62,7 +62,7 @@ unsigned WavSeek(const Args& args, Result& result, unsigned fn) {
 
 // A diagnostic entry: checks the pointer, answers zero; the second argument
 // is counted but never read.
-unsigned WavTest(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavTest(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0;
   if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
   if (!CheckTrac(p, 2, fn)) return kRefused;
@@ -70,4 +70,4 @@ unsigned WavTest(const Args& args, Result& result, unsigned fn) {
   return kAccepted;
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

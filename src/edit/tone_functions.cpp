@@ -1,16 +1,18 @@
 // WavSinOsc and WavTestOsc.
+#include <optional>
 #include <span>
 
 #include "edit/checked_run.h"
+#include "edit/next_random.h"
 #include "edit/tones.h"
 #include "frame/frame.h"
 #include "frame/check_trac.h"
 
-namespace ondul::fn {
+namespace ondul {
 
 // The check covers the requested run only; the tail uses what is left of
 // the trac's block after it and stops at its end.
-unsigned WavSinOsc(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavSinOsc(const Args& args, Result& result, unsigned fn) {
   constexpr RealRange kAudible{1.0, 22050.0, ErrorCode::kInvalidFrequency};
   int32_t p = 0;
   int32_t n = 0;
@@ -22,15 +24,16 @@ unsigned WavSinOsc(const Args& args, Result& result, unsigned fn) {
   const bool random = MatchesKeyword(args.text(4), "D");
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
+  std::optional<edit::SharedRandomLease> lease;
   edit::SineTone({run.first, run.room}, n, frequency, amplitude,
-                 random ? &edit::SharedRandom() : nullptr);
+                 random ? &lease.emplace().random() : nullptr);
   return AnswerZero(result);
 }
 
-unsigned WavTestOsc(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavTestOsc(const Args& args, Result& result, unsigned fn) {
   return edit::OverCheckedRun<true>(args, result, fn, [](const Run& run, int32_t n, double a) {
     edit::TestSweep({run.first, run.room}, n, a);
   });
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

@@ -6,9 +6,9 @@
 #include "rexx/readers.h"
 #include "trac/sample_space.h"
 
-namespace ondul::fn {
+namespace ondul {
 
-unsigned WavAllocTrac(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavAllocTrac(const Args& args, Result& result, unsigned fn) {
   int32_t n = 0;
   if (!ParseCount(args.text(0), &n)) return Refuse(fn, ErrorCode::kInvalidSampleCount);
   int32_t pointer = 0;
@@ -21,7 +21,7 @@ unsigned WavAllocTrac(const Args& args, Result& result, unsigned fn) {
   return kAccepted;
 }
 
-unsigned WavDropTrac(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavDropTrac(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0;
   if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
   if (!CheckTrac(p, 2, fn)) return kRefused;
@@ -34,4 +34,4 @@ unsigned WavDropTrac(const Args& args, Result& result, unsigned fn) {
   return kAccepted;
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

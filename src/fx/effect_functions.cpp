@@ -5,9 +5,9 @@
 #include "frame/frame.h"
 #include "frame/check_trac.h"
 
-namespace ondul::fn {
+namespace ondul {
 
-unsigned WavEco(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavEco(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0;
   if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
   // A negative length passes here: no delay lies between 1 and it, so the
@@ -24,7 +24,7 @@ unsigned WavEco(const Args& args, Result& result, unsigned fn) {
   return AnswerZero(result);
 }
 
-unsigned WavAvg(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavAvg(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0, n = 0;
   if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
   if (!ReadLengthArg(args, 1, fn, ErrorCode::kInvalidValue, &n)) return kRefused;
@@ -38,7 +38,7 @@ unsigned WavAvg(const Args& args, Result& result, unsigned fn) {
   return kAccepted;
 }
 
-unsigned WavDyn(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavDyn(const Args& args, Result& result, unsigned fn) {
   // Compared in single precision: 0.01 itself lies just below 0.01.
   constexpr RealRange kDynamics{0.01, 9.0, ErrorCode::kInvalidValue};
   int32_t p = 0, n = 0;
@@ -51,7 +51,7 @@ unsigned WavDyn(const Args& args, Result& result, unsigned fn) {
   return AnswerZero(result);
 }
 
-unsigned WavConv(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavConv(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0, q = 0, n = 0;
   if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
   if (!ReadPointerArg(args, 1, fn, &q)) return kRefused;
@@ -64,4 +64,4 @@ unsigned WavConv(const Args& args, Result& result, unsigned fn) {
   return AnswerZero(result);
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

@@ -3,7 +3,7 @@
 #include "frame/frame.h"
 #include "frame/check_trac.h"
 
-namespace ondul::fn {
+namespace ondul {
 namespace {
 
 // Frequencies and amplitudes are read in single precision.
@@ -28,7 +28,7 @@ unsigned FirstOrderFilter(const Args& args, Result& result, unsigned fn, Section
 
 }  // namespace
 
-unsigned WavFilterBand(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavFilterBand(const Args& args, Result& result, unsigned fn) {
   constexpr RealRange kAmplitude{0.0, 1.0, ErrorCode::kInvalidAmplitudeOpenUnit};
   int32_t p = 0, n = 0;
   float centre = 0, width = 0, amplitude = 0;
@@ -44,12 +44,12 @@ unsigned WavFilterBand(const Args& args, Result& result, unsigned fn) {
   return AnswerZero(result);
 }
 
-unsigned WavFilterHigh(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavFilterHigh(const Args& args, Result& result, unsigned fn) {
   return FirstOrderFilter(args, result, fn, fx::FilterHigh);
 }
 
-unsigned WavFilterLow(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavFilterLow(const Args& args, Result& result, unsigned fn) {
   return FirstOrderFilter(args, result, fn, fx::FilterLow);
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

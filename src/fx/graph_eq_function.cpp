@@ -1,14 +1,15 @@
 // WavGraphEQ: one gain per band from a stem, one FIR filter for them all.
 #include "fx/graph_eq_design.h"
+#include "fx/graph_eq_direct.h"
 #include "fx/graph_eq_filter.h"
 #include "frame/frame.h"
 #include "rexx/stem.h"
 #include "frame/check_trac.h"
 #include "core/work_memory.h"
 
-namespace ondul::fn {
+namespace ondul {
 
-unsigned WavGraphEQ(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavGraphEQ(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0, n = 0;
   if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
   StemCursor cursor;
@@ -28,11 +29,14 @@ unsigned WavGraphEQ(const Args& args, Result& result, unsigned fn) {
   const WorkArray<double> taps(length);
   if (!taps || !fx::DesignGraphEq({gains, static_cast<std::size_t>(bands)}, {taps.get(), length}))
     return Refuse(kNoFunction, ErrorCode::kWorkMemoryNotAllocated);
+  // Where the fast path's memory cannot be had, the direct form, which
+  // needs none beyond the taps, stores the same samples.
   fx::GraphEqFilter filter;
-  if (!filter.Prepare({taps.get(), length}, static_cast<std::size_t>(n)))
-    return Refuse(kNoFunction, ErrorCode::kWorkMemoryNotAllocated);
-  filter.Apply(run.samples(n));
+  if (filter.Prepare({taps.get(), length}, static_cast<std::size_t>(n)))
+    filter.Apply(run.samples(n));
+  else
+    fx::FilterDirect(run.samples(n), {taps.get(), length});
   return AnswerZero(result);
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

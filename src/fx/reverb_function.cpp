@@ -5,9 +5,9 @@
 #include "frame/check_trac.h"
 #include "core/sample.h"
 
-namespace ondul::fn {
+namespace ondul {
 
-unsigned WavReverb(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavReverb(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0, n = 0;
   if (!ReadPointerAndLength(args, fn, &p, &n)) return kRefused;
   StemCursor delays, amplitudes;
@@ -34,4 +34,4 @@ unsigned WavReverb(const Args& args, Result& result, unsigned fn) {
   return AnswerZero(result);
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

@@ -36,7 +36,7 @@ const FunctionFacts* FunctionNumbered(unsigned function_number) {
 }
 
 unsigned Dispatch(unsigned index, const Args& args, Result& result) {
-  if (index >= kFunctionCount || kTable[index].body == nullptr) return kRefused;
+  if (index >= kFunctionCount) return kRefused;
   const FunctionFacts& facts = kTable[index];
   if (!args.count_in(facts.fewest, facts.most)) {
     if (facts.wrong_count == WrongCount::kReturnOne) return 1;

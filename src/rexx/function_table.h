@@ -2,9 +2,9 @@
 //
 //   ROW(name, number, fewest, most, wrong_count, report_name, usage)
 //
-// name         the entry point the interpreter calls; fn::name is its body
-//              (rexx/functions.h). A row whose body is not part of the build
-//              is left unregistered.
+// name         the entry point the interpreter calls, exported under this
+//              name; fn::name is its body (rexx/functions.h), which the build
+//              requires.
 // number       the FunctionNumber its error blocks are printed from.
 // fewest, most the argument counts it accepts. The dispatcher refuses any
 //              other count before the body runs, as wrong_count says:
@@ -14,8 +14,8 @@
 // usage        its usage lines, in order; nullptr prints the fallback text
 //              "*** descrizione funzione non disponibile ***".
 //
-// Adding a function is adding its row here and writing its body. Its
-// FunctionNumber must be one no other row has.
+// Adding a function is adding its row here and writing its body (README.md,
+// "Adding a function"). Its FunctionNumber must be one no other row has.
 #pragma once
 
 #include "rexx/call.h"
@@ -209,7 +209,7 @@ struct FunctionFacts {
   WrongCount wrong_count;
   const char* report_name;
   const char* usage;
-  Body body;  // null while the function is not part of the build
+  Body body;
 };
 
 #define ONDUL_COUNT_ROW(...) +1
@@ -223,7 +223,7 @@ const FunctionFacts& FunctionAt(unsigned index);
 const FunctionFacts* FunctionNumbered(unsigned function_number);
 
 // One call of the function at index: the argument count is checked, then
-// the body runs. A function that is not built refuses the call.
+// the body runs. An index beyond the table refuses the call.
 unsigned Dispatch(unsigned index, const Args& args, Result& result);
 
 // The answer to an exception that a call of the function at index let

@@ -2,22 +2,24 @@
 // each a thin frame over the work of its subsystem. The dispatcher has
 // checked the argument count before a body runs.
 //
-// They are declared weak: a function whose body is not part of the build
-// resolves to null, and the function table leaves its name unregistered
-// instead of pointing the interpreter at nothing.
+// Each body is a static member of fn, declared here from its row and
+// nowhere else, and the table takes every member's address. So a body
+// defined under another name (fn::WavSumm) or with another signature does
+// not compile; a row whose body is missing, or whose body was written as a
+// free function beside fn, fails to link (the library's too: fn is hidden,
+// and a hidden symbol must be defined within the shared object).
 #pragma once
 
 #include "rexx/call.h"
 #include "rexx/function_table.h"
 
-namespace ondul::fn {
-// The two-argument form is the frame of an earlier release, which checked
-// its own argument count and knew its own number. It is deleted so that a
-// body still written to it fails to build, instead of being passed over as
-// another overload and leaving its row unregistered.
-#define ONDUL_DECLARE(NAME, ...)                                                                   \
-  __attribute__((weak)) unsigned NAME(const Args& args, Result& result, unsigned function_number); \
-  unsigned NAME(const Args& args, Result& result) = delete;
-ONDUL_FUNCTION_TABLE(ONDUL_DECLARE)
+namespace ondul {
+
+struct __attribute__((visibility("hidden"))) fn {
+#define ONDUL_DECLARE(NAME, ...) \
+  static unsigned NAME(const Args& args, Result& result, unsigned function_number);
+  ONDUL_FUNCTION_TABLE(ONDUL_DECLARE)
 #undef ONDUL_DECLARE
-}  // namespace ondul::fn
+};
+
+}  // namespace ondul

@@ -4,9 +4,9 @@
 #include "rexx/functions.h"
 #include "rexx/host.h"
 
-namespace ondul::fn {
+namespace ondul {
 
-unsigned WavLoadFuncs(const Args&, Result& result, unsigned) {
+unsigned fn::WavLoadFuncs(const Args&, Result& result, unsigned) {
   result.set_empty();
   std::fputs(
       "Ondul. 6 Marzo 2000.        [beta 0.09]\n"
@@ -17,11 +17,11 @@ unsigned WavLoadFuncs(const Args&, Result& result, unsigned) {
   return kAccepted;
 }
 
-unsigned WavDropFuncs(const Args&, Result& result, unsigned) {
+unsigned fn::WavDropFuncs(const Args&, Result& result, unsigned) {
   result.set_empty();
   for (unsigned i = 0; i < kFunctionCount; ++i) host::DeregisterFunction(i);
   std::fputs("Ondul.  drop!\n", stdout);
   return kAccepted;
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

@@ -5,8 +5,10 @@
 
 namespace ondul {
 
-// FunctionNumbers that are not a function's own.
-inline constexpr unsigned kNoFunction = 0;  // a stem fetch, which has no caller
+// The FunctionNumber that is no function's own, whose block prints the
+// fallback name text: a stem fetch reports with it, as it has no caller, and
+// so does every report of work memory that could not be had.
+inline constexpr unsigned kNoFunction = 0;
 
 // Prints "Ondul: function Wav<name>.\n", seven blanks and the message of
 // code; for kInvalidParameter the function's usage lines follow.

@@ -6,9 +6,9 @@
 #include "spectral/band_layouts.h"
 #include "frame/check_trac.h"
 
-namespace ondul::fn {
+namespace ondul {
 
-unsigned WavAnalyze(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavAnalyze(const Args& args, Result& result, unsigned fn) {
   int32_t p = 0;
   if (!ReadPointerArg(args, 0, fn, &p)) return kRefused;
   const spectral::BandLayout& layout = spectral::SelectBandLayout(args.text(1));
@@ -20,4 +20,4 @@ unsigned WavAnalyze(const Args& args, Result& result, unsigned fn) {
   return spectral::AnalyzeIntoStem(run.samples(layout.n), layout, &cursor, fn, result);
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

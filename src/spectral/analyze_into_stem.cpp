@@ -40,13 +40,15 @@ unsigned AnalyzeIntoStem(std::span<const int16_t> block, const BandLayout& layou
   StemSink sink(cursor, function_number);
   switch (AnalyzeSpectrum(block, layout, sink)) {
     case AnalysisStatus::kDone: result.format("%f", 0.0); return kAccepted;
+    // Work memory that cannot be had is reported with FunctionNumber 0, as
+    // every work-memory report of the library is.
     case AnalysisStatus::kNoSineTable:
       std::fputs(FftFailureLine(FftPrepareStatus::kNoSineTable), stdout);
-      return Refuse(function_number, kNoMemory);
+      return Refuse(kNoFunction, kNoMemory);
     case AnalysisStatus::kNoBitReversed:
       std::fputs(FftFailureLine(FftPrepareStatus::kNoBitReversed), stdout);
-      return Refuse(function_number, kNoMemory);
-    case AnalysisStatus::kNoWorkMemory: return Refuse(function_number, kNoMemory);
+      return Refuse(kNoFunction, kNoMemory);
+    case AnalysisStatus::kNoWorkMemory: return Refuse(kNoFunction, kNoMemory);
     case AnalysisStatus::kStopped: break;
   }
   result.format("%i", static_cast<int>(kPoolError));

@@ -10,10 +10,10 @@
 #include "spectral/vocoder_state.h"
 #include "frame/check_trac.h"
 
-namespace ondul::fn {
+namespace ondul {
 
 // source, destination, length, threshold in millionths of full scale.
-unsigned WavVocoder(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavVocoder(const Args& args, Result& result, unsigned fn) {
   int32_t source = 0, destination = 0, n = 0;
   if (!ReadPointerArg(args, 0, fn, &source) || !ReadPointerArg(args, 1, fn, &destination))
     return kRefused;
@@ -32,10 +32,13 @@ unsigned WavVocoder(const Args& args, Result& result, unsigned fn) {
 
   spectral::VocoderState& state = spectral::SharedVocoderState();
   const std::lock_guard<std::mutex> turn(state.lock);
-  if (!spectral::SpectralGate(in.first, out.first, n, threshold, state.memories))
+  // Where the fast gate's memory cannot be had, the reference, which needs
+  // less, does the call; only when neither can have its memory is it refused.
+  if (!spectral::SpectralGate(in.first, out.first, n, threshold, state.memories) &&
+      !spectral::GateReference(in.first, out.first, n, threshold, state.memories))
     return Refuse(kNoFunction, ErrorCode::kWorkMemoryNotAllocated);
   result.format("%f", 0.0);
   return kAccepted;
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

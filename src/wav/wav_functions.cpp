@@ -9,7 +9,7 @@
 #include "wav/wav_file.h"
 #include "wav/wav_format.h"
 
-namespace ondul::fn {
+namespace ondul {
 namespace {
 
 // The answer of an accepted file call: its status as the result, after the
@@ -81,7 +81,7 @@ unsigned WriteCall(const Args& args, Result& result, unsigned fn, bool stereo) {
 
 }  // namespace
 
-unsigned WavQueryFile(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavQueryFile(const Args& args, Result& result, unsigned fn) {
   wav::WavFile file(args, "rb");
   if (!file.is_open()) return Answer(fn, wav::FileStatus::kNotOpened, result);
   wav::WaveHeader header;
@@ -98,17 +98,17 @@ unsigned WavQueryFile(const Args& args, Result& result, unsigned fn) {
   return kAccepted;
 }
 
-unsigned WavReadStereo(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavReadStereo(const Args& args, Result& result, unsigned fn) {
   return ReadCall(args, result, fn, true);
 }
-unsigned WavReadMono(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavReadMono(const Args& args, Result& result, unsigned fn) {
   return ReadCall(args, result, fn, false);
 }
-unsigned WavWriteStereo(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavWriteStereo(const Args& args, Result& result, unsigned fn) {
   return WriteCall(args, result, fn, true);
 }
-unsigned WavWriteMono(const Args& args, Result& result, unsigned fn) {
+unsigned fn::WavWriteMono(const Args& args, Result& result, unsigned fn) {
   return WriteCall(args, result, fn, false);
 }
 
-}  // namespace ondul::fn
+}  // namespace ondul

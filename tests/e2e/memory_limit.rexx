@@ -18,6 +18,11 @@ do i = 1 to 200
 end
 delay.0 = 200
 amplitude.0 = 200
+/* 256 bands: the fast convolution needs about 1.6 MB, the direct form 132 kB. */
+do k = 1 to 256
+  g.k = (k // 5) * 0.25
+end
+g.0 = 256
 
 say '-- a trac larger than the limit'
 call Take 100000000
@@ -43,11 +48,18 @@ say 'written' WavQueryFile('out.wav')
 say '-- a stem asks for no memory of the library: the reverb runs'
 say 'reverb' WavReverb(l, 10000, 'delay.', 'amplitude.')
 say 'query' WavQueryFile('big.wav')
+say '-- no room for the fast convolution: the equaliser filters in direct form'
+call WavCopyTrac l, r, 20000
+say 'equaliser' WavGraphEQ(l, 20000, 'g.')
 
 say '-- the memory given back'
 do k = 1 to taken
   call WavDropTrac kept.k
 end
+say 'equaliser' WavGraphEQ(r, 20000, 'g.')
+say 'peak' WavPeak(l, 20000)
+call WavCopyTrac l, r, 20000, 1, 1, 'COST', 'INV_MIX'
+say 'the same samples either way:' (WavPeak(r, 20000) = 0)
 say 'read' WavReadStereo('big.wav', l, r)
 say 'write' WavWriteStereo('out.wav', l, r, frames)
 say 'query' WavQueryFile('out.wav')

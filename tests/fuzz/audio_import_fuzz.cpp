@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "audio/audio_format.h"
 #include "audio/audio_import.h"
@@ -63,11 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ImportOptions chosen;
   ParseImportOptions(choices[(options >> 1) % 6], &chosen);
   ChannelPlan plan;
-  std::string reason;
+  Reason reason;
   if (PlanChannels(info.channels, chosen, two_tracs, &plan, &reason)) {
     const bool counted = HeaderCountIsExact(info.format);
     if ((options & 0x80) != 0 && !counted) {
-      (void)CountFrames(file, info.frames, info.format, info.channels);
+      int64_t counted_frames = 0;
+      (void)CountFrames(file, info.frames, info.format, info.channels, &counted_frames);
       sf_seek(file, 0, SEEK_SET);
     }
     const int64_t frames =

@@ -126,10 +126,10 @@ TEST(ImportChannels, WholeFileChosenChannelsAndMixdown) {
     ImportOptions o;
     ASSERT_TRUE(ParseImportOptions(c.options, &o));
     ChannelPlan plan;
-    std::string reason;
+    Reason reason;
     ASSERT_EQ(PlanChannels(c.file_channels, o, c.two_tracs, &plan, &reason), c.ok);
     if (!c.ok) {
-      EXPECT_FALSE(reason.empty());
+      EXPECT_STRNE(reason.text(), "");
       continue;
     }
     EXPECT_EQ(plan.picked, c.picked);
@@ -140,10 +140,13 @@ TEST(ImportChannels, WholeFileChosenChannelsAndMixdown) {
     EXPECT_EQ(plan.mix, c.mix);
   }
   ChannelPlan plan;
-  std::string reason;
+  Reason reason;
   ImportOptions none;
   EXPECT_FALSE(PlanChannels(6, none, true, &plan, &reason));
-  EXPECT_EQ(reason, "6 channels: choose one or two with CHANNELS=n or CHANNELS=n,m");
+  EXPECT_STREQ(reason.text(), "6 channels: choose one or two with CHANNELS=n or CHANNELS=n,m");
+  const ImportOptions third{Rounding::kDither, {3, 0}, 1};
+  EXPECT_FALSE(PlanChannels(1, third, true, &plan, &reason));
+  EXPECT_STREQ(reason.text(), "no channel 3 in a file of 1 channel");
 }
 
 std::vector<int16_t> Reduce(const std::vector<float>& in, Rounding rounding, DitherState& state) {

@@ -12,15 +12,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "rexx/functions.h"
 #include "support/call.h"
 #include "support/trac.h"
+#include "core/work_memory.h"
 
 namespace ondul {
 namespace {
@@ -429,33 +428,91 @@ TEST_F(AudioSox, ExportRefusesBeforeTouchingTheFile) {
                            ": System error : No such file or directory.\n");
 }
 
-}  // namespace
-}  // namespace ondul
 
-namespace ondul {
-namespace {
+// The layer's memory is the library's counted work memory. Where it cannot
+// be had, each call is refused with ErrorCode 107 in a block that names no
+// function, before a trac or a file is touched, and gives back all it
+// obtained; with the memory to spare the same call is answered.
+TEST_F(AudioSox, CallsWithoutTheirWorkMemoryAreRefusedWith107) {
+  Sox("-D -r 44100 -n -c 2 -b 16 s.wav synth 3000s whitenoise");
+  Sox("-D -r 48000 -n -c 2 -b 16 r.wav synth 3000s whitenoise");
+  Sox("-r 44100 -n -c 2 s.mp3 synth 3000s sine 440");
+  Trac left(4000), right(4000);
+  const auto aside = [](std::size_t frames) { return frames * 2 * sizeof(int16_t); };
+  struct Case {
+    Body body;
+    std::vector<std::string> args;
+    std::size_t room;
+    const char* file_made;  // by an export, once it has the memory
+  } cases[] = {
+      // no room for the frames decoded aside
+      {fn::WavImport, {Path("s.wav"), left.Pointer(), right.Pointer()}, 0, nullptr},
+      // none for the block that reorders the channels
+      {fn::WavImport, {Path("s.wav"), left.Pointer(), right.Pointer(), "CHANNELS=2,1"},
+       aside(3000), nullptr},
+      // none for the resampler's blocks (3000 frames at 48 kHz are 2756)
+      {fn::WavImport, {Path("r.wav"), left.Pointer(), right.Pointer()}, aside(2756), nullptr},
+      // none for counting an MP3's frames by decoding it
+      {fn::WavQueryAudio, {Path("s.mp3")}, 0, nullptr},
+      // none for interleaving two channels, or for a coder's floating-point block
+      {fn::WavExport, {Path("o.wav"), left.Pointer(), right.Pointer(), "3000"}, 0, "o.wav"},
+      {fn::WavExport, {Path("o.ogg"), left.Pointer(), "", "3000"}, 0, "o.ogg"},
+  };
+  const std::size_t saved = MemoryLimit(), live = LiveBytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + std::to_string(c.args.size()) + " arguments");
+    SetMemoryLimit(live + c.room);
+    const Answer refused = Call(c.body, c.args);
+    SetMemoryLimit(saved);
+    EXPECT_EQ(refused.code, kRefused);
+    EXPECT_EQ(refused.result, "");
+    EXPECT_EQ(refused.printed,
+              "Ondul: function Wav\n*** name of function not available ***.\n"
+              "       error in allocmem:\n");
+    EXPECT_TRUE(left.Untouched() && right.Untouched());
+    EXPECT_EQ(LiveBytes(), live);
+    if (c.file_made != nullptr) {
+      EXPECT_FALSE(fs::exists(Path(c.file_made)));
+    }
 
-// The standard error stream is quieted while sound-file calls run; calls on
-// two threads at once must leave it what it was, whatever their order.
-TEST(QuietStandardError, CallsOnTwoThreadsGiveTheStreamBack) {
-  struct stat before {};
-  ASSERT_EQ(::fstat(STDERR_FILENO, &before), 0);
-  test::CaptureStdout([] {
-    auto queries = [] {
-      const Arg name{"no such file.flac", 17};
-      for (int i = 0; i < 200; ++i) {
-        Result result;
-        test::CallThroughRow(fn::WavQueryAudio, Args(1, &name), result);
-      }
-    };
-    std::thread a(queries), b(queries);
-    a.join();
-    b.join();
-  });
-  struct stat after {};
-  ASSERT_EQ(::fstat(STDERR_FILENO, &after), 0);
-  EXPECT_EQ(after.st_dev, before.st_dev);
-  EXPECT_EQ(after.st_ino, before.st_ino);
+    const Answer answered = Call(c.body, c.args);
+    EXPECT_EQ(answered.code, kAccepted);
+    EXPECT_EQ(answered.printed, "");
+    EXPECT_NE(answered.result.front(), '-');
+    EXPECT_EQ(LiveBytes(), live);
+    for (uint32_t i = 0; i < 4000; ++i) left.samples[i] = right.samples[i] = Trac::Pattern(i);
+  }
+  // A mono PCM export writes the trac's samples as they are: it needs no
+  // memory of its own.
+  SetMemoryLimit(live);
+  const Answer mono = Call(fn::WavExport, {Path("m.wav"), left.Pointer(), "", "3000"});
+  SetMemoryLimit(saved);
+  EXPECT_EQ(mono.result, "0");
+}
+
+// The calls leave the process's standard error alone: what a decoder under
+// libsndfile prints there (mpg123's notes on a damaged MP3 frame) reaches it,
+// and the import goes on past the damage.
+TEST_F(AudioSox, DecoderNotesOnADamagedMp3ReachStandardError) {
+  Sox("-r 44100 -n -c 2 s.mp3 synth 3 sine 440");
+  {
+    std::fstream f(Path("s.mp3"), std::ios::in | std::ios::out | std::ios::binary);
+    const auto size = static_cast<std::streamoff>(fs::file_size(Path("s.mp3")));
+    std::string junk(300, '\0');
+    for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>(i * 37 + 11);
+    for (int k = 1; k <= 5; ++k) {
+      f.seekp(size * k / 7);
+      f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+  }
+  Trac left(200000), right(200000);
+  std::fflush(stderr);
+  testing::internal::CaptureStderr();
+  const Answer a = Call(fn::WavImport, {Path("s.mp3"), left.Pointer(), right.Pointer()});
+  std::fflush(stderr);
+  const std::string notes = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(a.code, kAccepted);
+  EXPECT_NE(notes.find("Note:"), std::string::npos) << notes;
 }
 
 }  // namespace

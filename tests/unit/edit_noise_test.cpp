@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <latch>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "edit/next_random.h"
 #include "edit/noise.h"
+#include "rexx/functions.h"
+#include "support/row.h"
+#include "support/trac.h"
 
 namespace ondul::edit {
 namespace {
@@ -64,6 +70,54 @@ TEST(PinkNoise, LargeAmplitudesWrap) {
   PinkNoise(quiet, 0.1, quiet_random);
   EXPECT_EQ(*std::min_element(quiet.begin(), quiet.end()), 0);
   EXPECT_EQ(*std::max_element(quiet.begin(), quiet.end()), 31358);
+}
+
+// Two threads call WavWhiteNoiseOsc at once, each into its own trac; at
+// amplitude 1 a run holds its draws as they are. Every run must be a
+// contiguous piece of the one shared sequence, and together the runs must
+// tile it from the state before the calls: no draw lost or repeated.
+TEST(SharedRandom, CallsOnTwoThreadsDrawDisjointRunsOfOneSequence) {
+  const uint32_t start = SharedRandomLease().random().state;
+  constexpr int kCalls = 2000;
+  const int32_t lengths[2] = {997, 1201};
+  std::vector<Samples> runs[2];
+  std::latch both_ready(2);
+  auto calls = [&](int t) {
+    test::Trac trac(static_cast<uint32_t>(lengths[t]));
+    const std::string texts[3] = {trac.Pointer(), std::to_string(lengths[t]), "1"};
+    Arg arg[3];
+    for (int i = 0; i < 3; ++i) arg[i] = {texts[i].c_str(), texts[i].size()};
+    both_ready.arrive_and_wait();
+    for (int c = 0; c < kCalls; ++c) {
+      Result result;
+      ASSERT_EQ(test::CallThroughRow(fn::WavWhiteNoiseOsc, Args(3, arg), result), kAccepted);
+      runs[t].push_back(trac.Contents());
+    }
+  };
+  std::thread a(calls, 0), b(calls, 1);
+  a.join();
+  b.join();
+
+  std::vector<const Samples*> left;
+  std::size_t total = 0;
+  for (const auto& thread_runs : runs)
+    for (const Samples& run : thread_runs) {
+      left.push_back(&run);
+      total += run.size();
+    }
+  Random reference{start};
+  Samples sequence(total);
+  for (int16_t& draw : sequence) draw = static_cast<int16_t>(reference.Next());
+  std::size_t at = 0;
+  while (!left.empty()) {
+    auto next = std::find_if(left.begin(), left.end(), [&](const Samples* run) {
+      return at + run->size() <= total && std::equal(run->begin(), run->end(), &sequence[at]);
+    });
+    ASSERT_NE(next, left.end()) << "no run continues the sequence at draw " << at;
+    at += (*next)->size();
+    left.erase(next);
+  }
+  EXPECT_EQ(SharedRandomLease().random().state, reference.state);
 }
 
 }  // namespace

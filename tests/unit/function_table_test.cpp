@@ -20,7 +20,6 @@ TEST(Dispatch, RefusesAWrongCountWithTheRowsUsageBeforeTheBodyRuns) {
   const auto registered = test::Host().registered;
   for (unsigned i = 0; i < kFunctionCount; ++i) {
     const FunctionFacts& row = FunctionAt(i);
-    if (row.body == nullptr) continue;
     SCOPED_TRACE(row.name);
     const test::Answer answer = test::Call(row.body, nine);
     EXPECT_EQ(answer.result, "");  // the body wrote nothing
@@ -46,13 +45,25 @@ TEST(Dispatch, HandsTheRowsNumberToTheBody) {
   EXPECT_EQ(answer.printed, "Ondul: function WavTest.\n       bad trac\n");
 }
 
+// True when some row of the table has this number, looked up without
+// FunctionNumbered.
+bool NumberTaken(unsigned number) {
+  for (unsigned i = 0; i < kFunctionCount; ++i)
+    if (FunctionAt(i).number == number) return true;
+  return false;
+}
+
 TEST(FunctionNumbered, FindsRowsByNumberOnly) {
+  for (unsigned i = 0; i < kFunctionCount; ++i)
+    EXPECT_EQ(FunctionNumbered(FunctionAt(i).number), &FunctionAt(i)) << FunctionAt(i).name;
   ASSERT_NE(FunctionNumbered(999), nullptr);
   EXPECT_STREQ(FunctionNumbered(999)->name, "WavTest");
   EXPECT_STREQ(FunctionNumbered(12)->name, "WavTestOsc");
-  EXPECT_EQ(FunctionNumbered(0), nullptr);
   EXPECT_STREQ(FunctionNumbered(32)->name, "WavQueryAudio");
-  EXPECT_EQ(FunctionNumbered(35), nullptr);
+  EXPECT_EQ(FunctionNumbered(0), nullptr);
+  unsigned free_number = 1;
+  while (NumberTaken(free_number)) ++free_number;
+  EXPECT_EQ(FunctionNumbered(free_number), nullptr) << free_number;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "rexx/function_table.h"
 #include "support/capture.h"
 
 namespace ondul {
@@ -41,10 +42,14 @@ TEST(ReportError, FallsBackForUnknownNumbers) {
 // six blanks before ">" or "<", five before an optional "[", and the one
 // optional line of WavAvg with six.
 TEST(PrintUsage, EveryLineHasTheDocumentedShape) {
-  for (unsigned fn = 1; fn <= 31; ++fn) {
-    const std::string usage = test::CaptureStdout([&] { PrintUsage(fn); });
-    ASSERT_FALSE(usage.empty()) << fn;
-    ASSERT_EQ(usage.back(), '\n') << fn;
+  for (unsigned i = 0; i < kFunctionCount; ++i) {
+    const FunctionFacts& row = FunctionAt(i);
+    if (row.usage == nullptr) continue;  // the fallback text, tested above
+    SCOPED_TRACE(row.name);
+    const std::string usage = test::CaptureStdout([&] { PrintUsage(row.number); });
+    ASSERT_FALSE(usage.empty());
+    ASSERT_EQ(usage.back(), '\n');
+    const bool avg = std::string(row.name) == "WavAvg";
     std::size_t start = 0;
     bool has_result = false;
     while (start < usage.size()) {
@@ -53,12 +58,12 @@ TEST(PrintUsage, EveryLineHasTheDocumentedShape) {
       const bool arg = line.rfind("      > ", 0) == 0;
       const bool result = line.rfind("      < ", 0) == 0;
       const bool optional =
-          line.rfind("     [> ", 0) == 0 || (fn == 28 && line.rfind("      [> ", 0) == 0);
-      EXPECT_TRUE(arg || result || optional) << fn << ": '" << line << "'";
+          line.rfind("     [> ", 0) == 0 || (avg && line.rfind("      [> ", 0) == 0);
+      EXPECT_TRUE(arg || result || optional) << "'" << line << "'";
       has_result = has_result || result;
       start = end + 1;
     }
-    EXPECT_TRUE(has_result) << fn;
+    EXPECT_TRUE(has_result);
   }
 }
 

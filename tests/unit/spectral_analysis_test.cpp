@@ -66,10 +66,11 @@ StemCursor Cursor(const std::string& stem) {
 
 // The tables, then the sample buffer, then the magnitudes, from the
 // library's work memory: each refused in turn refuses the call with
-// ErrorCode 107, after the table's own line, sets no element and leaves no
-// block live.
+// ErrorCode 107 in a block that names no function, after the table's own
+// line, sets no element and leaves no block live.
 TEST(AnalyzeIntoStem, MemoryThatCannotBeHadRefusesWith107AndKeepsNothing) {
-  const std::string block107 = "Ondul: function WavAnalyze.\n       error in allocmem:\n";
+  const std::string block107 =
+      "Ondul: function Wav\n*** name of function not available ***.\n       error in allocmem:\n";
   constexpr std::size_t n = 8192;
   struct Case {
     std::size_t room;  // the blocks before the one refused

@@ -156,40 +156,56 @@ unsigned CallVocoder(const Args& args, Result& result) {
   return test::CallThroughRow(fn::WavVocoder, args, result);
 }
 
-// Through the function itself: a call whose work memory is refused by the
-// library's limit is refused with ErrorCode 107, writes nothing, leaves the
-// memories as they were and gives back all it obtained.
-TEST(WavVocoder, RefusesWhenWorkMemoryCannotBeObtained) {
+// Through the function itself. A call that cannot have the fast gate's
+// memory is done by the reference, which needs less: its samples and
+// memories are the reference's. A call that cannot have either is refused
+// with ErrorCode 107, writes nothing and leaves the memories as they were.
+// Either way it gives back all it obtained.
+TEST(WavVocoder, FallsBackToTheReferenceElseRefusesWhenWorkMemoryCannotBeObtained) {
   int32_t p = 0;
   ASSERT_EQ(trac::Allocate(5000, &p), 0);
   trac::Location at;
   ASSERT_TRUE(trac::Locate(p, &at));
-  for (int i = 0; i < 5000; ++i) at.sample[i] = static_cast<int16_t>(i * 7);
-  const Samples before(at.sample, at.sample + 5000);
-  const auto memories = std::make_unique<PhaseMemories>(SharedVocoderState().memories);
+  Samples before(5000);
+  for (int i = 0; i < 5000; ++i) before[i] = static_cast<int16_t>(i * 7919);
 
   const std::string ps = std::to_string(p), n = "1000";
   const Arg texts[] = {
       {ps.c_str(), ps.size()}, {ps.c_str(), ps.size()}, {n.c_str(), n.size()}, {"0", 1}};
   const Args args(4, texts);
+  // The reference's five arrays; the fast gate's work is one larger block.
+  const std::size_t reference = (5 * kGateFrame + 2) * sizeof(double);
   const std::size_t saved = MemoryLimit(), live = LiveBytes();
-  for (std::size_t room : {std::size_t{0}, std::size_t{100000}}) {  // the work is one larger block
+  for (std::size_t room : {std::size_t{0}, std::size_t{100000}, reference - 1, reference}) {
     SCOPED_TRACE(room);
+    std::copy(before.begin(), before.end(), at.sample);
+    const auto memories = std::make_unique<PhaseMemories>(SharedVocoderState().memories);
+    Samples expected = before;
+    const auto expected_memories = std::make_unique<PhaseMemories>(*memories);
+    ASSERT_TRUE(GateReference(expected.data(), expected.data(), 1000, 0.0, *expected_memories));
     SetMemoryLimit(live + room);
     Result result;
     unsigned code = 0;
     const std::string printed = test::CaptureStdout([&] { code = CallVocoder(args, result); });
     SetMemoryLimit(saved);
-    EXPECT_EQ(code, kRefused);
-    EXPECT_FALSE(result.written());
-    EXPECT_EQ(printed,
-              "Ondul: function Wav\n*** name of function not available ***.\n       error in "
-              "allocmem:\n");
-    EXPECT_EQ(Samples(at.sample, at.sample + 5000), before);
     EXPECT_EQ(LiveBytes(), live);
     const PhaseMemories& now = SharedVocoderState().memories;
-    EXPECT_EQ(std::memcmp(now.analysis, memories->analysis, sizeof now.analysis), 0);
-    EXPECT_EQ(std::memcmp(now.synthesis, memories->synthesis, sizeof now.synthesis), 0);
+    const PhaseMemories& kept = room < reference ? *memories : *expected_memories;
+    EXPECT_EQ(std::memcmp(now.analysis, kept.analysis, sizeof now.analysis), 0);
+    EXPECT_EQ(std::memcmp(now.synthesis, kept.synthesis, sizeof now.synthesis), 0);
+    if (room < reference) {
+      EXPECT_EQ(code, kRefused);
+      EXPECT_FALSE(result.written());
+      EXPECT_EQ(printed,
+                "Ondul: function Wav\n*** name of function not available ***.\n       error in "
+                "allocmem:\n");
+      EXPECT_EQ(Samples(at.sample, at.sample + 5000), before);
+    } else {
+      EXPECT_EQ(code, kAccepted);
+      EXPECT_STREQ(result.text(), "0.000000");
+      EXPECT_EQ(printed, "");
+      EXPECT_EQ(Samples(at.sample, at.sample + 5000), expected);
+    }
   }
   trac::Release(p);
 }

@@ -43,14 +43,16 @@ void StoreResult(const ondul::Result& result, PRXSTRING out) {
 
 // The interpreter may unload a library once its functions are deregistered,
 // and WavDropFuncs deregisters itself while it runs. The package also owns
-// the live tracs. Pin it in the process once it has been loaded.
+// the live tracs. Pin it in the process once it has been loaded, once for
+// every interpreter thread that loads it (a static's initialisation runs
+// once, and the others wait for it).
 void PinLibrary() {
-  static bool pinned = false;
-  if (pinned) return;
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&PinLibrary), &info) != 0 && info.dli_fname != nullptr)
-    dlopen(info.dli_fname, RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
-  pinned = true;
+  [[maybe_unused]] static const bool pinned = [] {
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&PinLibrary), &info) != 0 && info.dli_fname != nullptr)
+      dlopen(info.dli_fname, RTLD_NOW | RTLD_NODELETE | RTLD_NOLOAD);
+    return true;
+  }();
 }
 
 // The interpreter is C: no exception may unwind into it. One that a call
@@ -115,7 +117,7 @@ void RegisterFunction(unsigned index) {
   // Registered by address, not by library name: the script may have loaded
   // the package under any name or path. A name already registered (the
   // loader itself) is passed over.
-  if (entry.body != nullptr) RexxRegisterFunctionExe(entry.name, kEntryPoints[index]);
+  RexxRegisterFunctionExe(entry.name, kEntryPoints[index]);
 }
 
 void DeregisterFunction(unsigned index) { RexxDeregisterFunction(FunctionAt(index).name); }
