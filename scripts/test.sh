@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite: unit and script tests against a plain build
 # (RelWithDebInfo, -O2), a Release build (-O3, where the optimiser sees
-# further and warns of more) and a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer, with a short run of each fuzz target before
-# the last one.
+# further and warns of more), a build for 64-bit ARM run under qemu
+# (scripts/test-arm64.sh; ONDUL_SKIP_ARM64=1 leaves it out) and a build
+# under AddressSanitizer and UndefinedBehaviorSanitizer, with a short run of
+# each fuzz target before the last one.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -20,6 +21,11 @@ run_suite() {  # variant, build type, sanitize
 
 run_suite plain RelWithDebInfo OFF
 run_suite release Release OFF
+if [ "${ONDUL_SKIP_ARM64:-0}" != 0 ]; then
+  echo "== arm64 leg skipped (ONDUL_SKIP_ARM64 is set)"
+else
+  scripts/test-arm64.sh
+fi
 echo "== fuzzing"
 tests/fuzz/run.sh build/fuzz
 # Last, so that the runner's closing lines are the sanitized suite's.
