@@ -11,6 +11,10 @@ if [ "${1:-}" != build ]; then
   # SoX with its MP3 handler makes the test files of every format.
   packages+=(sox libsox-fmt-mp3 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
              diffutils jq gawk time libxml2-utils strace)
+  # The arm64 leg: a cross compiler, an arm64 system root made by
+  # debootstrap (never a foreign architecture in this machine's dpkg), and
+  # qemu to run the arm64 programs, called by name (no binfmt needed).
+  packages+=(g++-aarch64-linux-gnu debootstrap qemu-user-static)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -3,9 +3,10 @@
 # (RelWithDebInfo, -O2), once more under each other SIMD path the processor
 # has; a Release build (-O3, where the optimiser sees further and warns of
 # more); builds for x86-64-v3 and for this very processor (-march=native),
-# whose fused multiply-adds must change no result; and a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, with a short run of each
-# fuzz target before the last one.
+# whose fused multiply-adds must change no result; a build for 64-bit ARM
+# run under qemu (scripts/test-arm64.sh; ONDUL_SKIP_ARM64=1 leaves it out);
+# and a build under AddressSanitizer and UndefinedBehaviorSanitizer, with a
+# short run of each fuzz target before the last one.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -41,6 +42,11 @@ else
   echo "== x86-64-v3 build skipped: this processor cannot run it"
 fi
 run_suite native RelWithDebInfo OFF -DCMAKE_CXX_FLAGS=-march=native
+if [ "${ONDUL_SKIP_ARM64:-0}" != 0 ]; then
+  echo "== arm64 leg skipped (ONDUL_SKIP_ARM64 is set)"
+else
+  scripts/test-arm64.sh
+fi
 echo "== fuzzing"
 tests/fuzz/run.sh build/fuzz
 # Last, so that the runner's closing lines are the sanitized suite's.

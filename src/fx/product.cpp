@@ -53,13 +53,16 @@ struct Products {
 }  // namespace
 
 void MultiplySpans(int16_t* first, const int16_t* second, std::size_t n) {
-  // A vector of pairs is read before its products are stored: the same as
-  // one at a time unless the second span starts less than a vector before
-  // the first, where it reads products stored just before.
+  // A vector step's pairs are read before their products are stored: the
+  // same as one at a time unless the second span starts less than a step
+  // before the first, where it reads products stored just before.
+  constexpr std::size_t kMostPairs = 16;  // of any path's step
+  static_assert(Products::kPairs<simd::Baseline> <= kMostPairs);
+#if defined(ONDUL_SIMD_AVX2)
+  static_assert(Products::kPairs<simd::Avx2> <= kMostPairs);
+#endif
   const auto offset = reinterpret_cast<uintptr_t>(first) - reinterpret_cast<uintptr_t>(second);
-  const std::size_t pairs = simd::Active() == simd::Path::kAvx2 ? Products::kPairs<simd::Avx2>
-                                                                : Products::kPairs<simd::Baseline>;
-  if (offset > 0 && offset < 2 * pairs) return MultiplySpansPlain(first, second, n);
+  if (offset > 0 && offset < 2 * kMostPairs) return MultiplySpansPlain(first, second, n);
   simd::Pick<Products>(MultiplySpansPlain)(first, second, n);
 }
 

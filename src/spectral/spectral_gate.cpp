@@ -140,12 +140,10 @@ using v8i32 = int32_t __attribute__((vector_size(32)));
 
 using v4i = int32_t __attribute__((vector_size(16)));
 
-// One bit per lane of a mask, from its sign, by the instructions of every
-// x86-64 (of a four-lane mask, the upper halves of its lanes).
-[[gnu::always_inline]] inline int SignBits(const v2m& m) { return __builtin_ia32_movmskpd((v2d)m); }
-[[gnu::always_inline]] inline int SignBits(const v4m& m) {
-  const v8i32 halves = (v8i32)m;  // the sign of each lane is in its upper half
-  return __builtin_ia32_movmskps((v4f)__builtin_shufflevector(halves, halves, 1, 3, 5, 7));
+// One bit per lane of a mask, from its sign.
+template <class M>
+[[gnu::always_inline]] inline int SignBits(const M& m) {
+  return simd::LaneBits(m);
 }
 
 // m, kept in the lanes where the sign bit of bits is set and cleared in the
@@ -271,10 +269,14 @@ void PolarPassSse2(FastWork& w, const Gate& g, const double* phases) {
   PolarPassT<v2d, v2m, 2>(w, g, phases);
 }
 
+#if defined(ONDUL_SIMD_AVX2)
 __attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
                                                    const double* phases) {
   PolarPassT<v4d, v4m, 4>(w, g, phases);
 }
+#else
+constexpr auto PolarPassAvx2 = PolarPassSse2;
+#endif
 
 // Out of it: each value windowed, scaled to sample units, truncated and
 // added with 16-bit wrap-around. The values stay far inside the 32-bit
@@ -325,9 +327,13 @@ template <class V, int L>
 
 void AddSse2(const double* x, const double* window, int16_t* out) { AddT<v2d, 2>(x, window, out); }
 
+#if defined(ONDUL_SIMD_AVX2)
 __attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window, int16_t* out) {
   AddT<v4d, 4>(x, window, out);
 }
+#else
+constexpr auto AddAvx2 = AddSse2;
+#endif
 
 using FrameAdd = void (*)(const double*, const double*, int16_t*);
 

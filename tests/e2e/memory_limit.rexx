@@ -2,7 +2,8 @@
    needs answers with its ErrorCode and the script goes on. The runner sets
    the limit (memory_limit.limit): on the address space of the whole process
    in a plain build, on the library's own count of its memory under the
-   sanitizers (which need address space of their own). */
+   sanitizers (which need address space of their own) and under emulation
+   (which keeps no limit on the address space). */
 call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'
 call WavLoadFuncs
 /* Stereo data of 1.2 MB: reading or writing it takes a whole 1 MiB block. */

@@ -3,12 +3,16 @@
 # its whole standard output with the expected file beside it (NAME.out).
 # usage: run_script.sh SCRIPT.rexx LIBRARY_DIR [SANITIZED [HOST]]
 # HOST: a program that runs the script in place of regina (the thread tests).
+# Under user emulation (a cross build) ONDUL_EMULATED is set, and
+# ONDUL_TARGET_BIN names a directory whose regina runs the target's one: it
+# comes first on PATH, for the script and for any regina the script starts.
 set -u
 script=$1 libdir=$2 sanitized=${3:-OFF} host=${4:-regina}
 expected=${script%.rexx}.out
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+[ -z "${ONDUL_TARGET_BIN:-}" ] || export PATH=$ONDUL_TARGET_BIN:$PATH
 export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 # An unknown function name must raise error 43, not run as a shell command.
 export REGINA_OPTIONS=NOEXT_COMMANDS_AS_FUNCS
@@ -27,14 +31,16 @@ fi
 
 # A script with a NAME.limit file runs with the library's memory limited to
 # that many bytes beyond what the interpreter itself needs: as a limit on
-# the address space of the process (RLIMIT_AS) in a plain build; under the
-# sanitizers, whose shadow memory needs more address space than any such
-# limit leaves, as the library's own limit on the memory it counts.
+# the address space of the process (RLIMIT_AS) in a plain build; as the
+# library's own limit on the memory it counts under the sanitizers, whose
+# shadow memory needs more address space than any such limit leaves, and
+# under emulation, where the emulator keeps no RLIMIT_AS for its guest and
+# ulimit -v would limit the emulator's own memory instead.
 limit_file=${script%.rexx}.limit
 limit_kib=unlimited
 if [ -f "$limit_file" ]; then
   limit=$(cat "$limit_file")
-  if [ "$sanitized" = ON ]; then
+  if [ "$sanitized" = ON ] || [ -n "${ONDUL_EMULATED:-}" ]; then
     export ONDUL_TEST_MEMORY_LIMIT=$limit
   else
     base_kib=$(cd "$work" && regina "$here/lib/VMPEAK.rexx" | tail -n 1)

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/address_limit.h"
 #include "support/capture.h"
 #include "frame/check_trac.h"
 #include "trac/huge_pages.h"
@@ -225,6 +226,7 @@ TEST_F(TracMemory, RefusesWhenTheSpaceIsFull) {
 #if !defined(__SANITIZE_ADDRESS__)
 // The sanitizer's shadow memory needs more address space than this limit.
 TEST(TracMemoryDeathTest, ReportsTheSystemRefusingMemory) {
+  SKIP_UNLESS_ADDRESS_SPACE_LIMITS();
   auto allocate_under_limit = [] {
     const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
     setrlimit(RLIMIT_AS, &limit);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/sample.h"
+#include "support/address_limit.h"
 
 namespace ondul::wav {
 namespace {
@@ -296,6 +297,7 @@ TEST(WriteFrames, AFailedWriteEndsTheWriting) {
 #if !defined(__SANITIZE_ADDRESS__)
 // The sanitizer's shadow memory needs more address space than this limit.
 TEST(WavDataDeathTest, NoRoomForABlockStillMovesTheData) {
+  SKIP_UNLESS_ADDRESS_SPACE_LIMITS();
   auto copy_under_limit = [] {
     const uint32_t n = 300000;  // 1.2 MB of stereo data: it would take a whole block
     Bytes data(4 * n);
