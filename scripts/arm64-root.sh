@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the arm64 system root that the cross build links against and that
 # qemu runs its programs in: Debian's arm64 packages of the libraries,
-# Regina and GoogleTest, and what they depend on. debootstrap's first stage
+# Regina, GoogleTest and Google Benchmark, and what they depend on. debootstrap's first stage
 # (--foreign) fetches them all; its second stage would need a chroot into
 # arm64 binaries, so the packages are unpacked with dpkg-deb instead, which
 # is all that linking and running under `qemu-aarch64-static -L ROOT` need.
@@ -11,7 +11,7 @@
 set -eu
 root=$1
 suite=bookworm
-packages=libregina3-dev,regina-rexx,libsndfile1-dev,libsoxr-dev,libfftw3-dev,libgtest-dev
+packages=libregina3-dev,regina-rexx,libsndfile1-dev,libsoxr-dev,libfftw3-dev,libgtest-dev,libbenchmark-dev
 stamp="$root/.ondul-root"
 want="$suite $packages"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then

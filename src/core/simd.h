@@ -351,6 +351,9 @@ ONDUL_SIMD_INLINE typename Isa::F64 Fma(typename Isa::F64 a, typename Isa::F64 b
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_vfmaddpd256(a, b, c);
 #endif
+#if defined(__aarch64__)
+  if constexpr (Isa::kDoubles == 2) return vfmaq_f64(c, a, b);
+#endif
   typename Isa::F64 r;
   for (int i = 0; i < Isa::kDoubles; ++i) r[i] = std::fma(a[i], b[i], c[i]);
   return r;
