@@ -3,6 +3,7 @@
 
 #include "rexx/functions.h"
 #include "rexx/host.h"
+#include "rexx/report.h"
 
 namespace ondul {
 
@@ -13,6 +14,7 @@ unsigned fn::WavLoadFuncs(const Args&, Result& result, unsigned) {
       "       Documentation: docs/functions.md in the Ondul package\n"
       "       Contact: see README.md in the Ondul package\n",
       stdout);
+  NotePrinted();
   for (unsigned i = 0; i < kFunctionCount; ++i) host::RegisterFunction(i);
   return kAccepted;
 }
@@ -21,6 +23,7 @@ unsigned fn::WavDropFuncs(const Args&, Result& result, unsigned) {
   result.set_empty();
   for (unsigned i = 0; i < kFunctionCount; ++i) host::DeregisterFunction(i);
   std::fputs("Ondul.  drop!\n", stdout);
+  NotePrinted();
   return kAccepted;
 }
 

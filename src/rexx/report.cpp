@@ -6,6 +6,19 @@
 #include "rexx/function_table.h"
 
 namespace ondul {
+namespace {
+
+thread_local bool printed = false;
+
+}  // namespace
+
+void NotePrinted() { printed = true; }
+
+bool TakePrintedFlag() {
+  const bool was = printed;
+  printed = false;
+  return was;
+}
 
 const char* FunctionNameText(unsigned function_number) {
   const FunctionFacts* facts = FunctionNumbered(function_number);
@@ -31,6 +44,7 @@ void PrintUsage(unsigned function_number) {
 }
 
 void ReportError(unsigned function_number, ErrorCode code) {
+  NotePrinted();
   std::fputs("Ondul: function Wav", stdout);
   std::fputs(FunctionNameText(function_number), stdout);
   std::fputs(".\n       ", stdout);

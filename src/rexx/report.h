@@ -19,6 +19,14 @@ void PrintUsage(unsigned function_number);
 const char* FunctionNameText(unsigned function_number);
 const char* ErrorMessageText(ErrorCode code);
 
+// Whether the library printed on standard output (an error block, the
+// banner or the drop line) since the last ask, on this thread; asking
+// clears it. The host layer flushes the stream at the end of a call that
+// printed, so that a block reaches a log before the interpreter's own
+// report of the refusal, whatever the stream's buffering.
+bool TakePrintedFlag();
+void NotePrinted();
+
 // ReportError(function_number, code) and the refusal code 40, for the common
 // "report and refuse" exit of a function.
 unsigned Refuse(unsigned function_number, ErrorCode code);

@@ -21,13 +21,12 @@ unsigned Answer(unsigned function_number, wav::FileStatus status, Result& result
   return kAccepted;
 }
 
-// Frames read when the call sets no length: 2^26.
-constexpr uint32_t kDefaultFrameLimit = uint32_t{1} << 26;
-
 unsigned ReadCall(const Args& args, Result& result, unsigned fn, bool stereo) {
   wav::ReadRequest request;
   request.tracs.stereo = stereo;
-  request.frame_limit = kDefaultFrameLimit;
+  // With no length the data chunk sets the limit: every frame the trac check
+  // below demanded room for is read.
+  request.frame_limit = UINT32_MAX;
   if (!wav::ReadTracPointers(args, fn, &request.tracs)) return kRefused;
 
   const unsigned type_index = stereo ? 3 : 2;

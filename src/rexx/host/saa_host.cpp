@@ -9,11 +9,13 @@
 #include <dlfcn.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "rexx/call.h"
 #include "rexx/function_table.h"
 #include "rexx/host.h"
+#include "rexx/report.h"
 
 #define ONDUL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -67,12 +69,15 @@ APIRET Call(unsigned index, ULONG argc, PRXSTRING argv, PRXSTRING result) noexce
   ondul::Args args(static_cast<unsigned>(argc), kept);
   ondul::Result out;
   unsigned rc;
+  bool escaped = false;
   try {
     rc = ondul::Dispatch(index, args, out);
   } catch (...) {
-    return ondul::AnswerEscapedException(index);
+    rc = ondul::AnswerEscapedException(index);
+    escaped = true;
   }
-  if (out.written()) StoreResult(out, result);
+  if (ondul::TakePrintedFlag()) std::fflush(stdout);
+  if (!escaped && out.written()) StoreResult(out, result);
   return rc;
 }
 
