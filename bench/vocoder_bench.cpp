@@ -24,10 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "core/sample.h"
+#include "core/simd.h"
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/phase_vocoder.h"
 #include "spectral/spectral_gate.h"
-#include "core/sample.h"
 
 namespace {
 
@@ -66,8 +67,12 @@ int Timed(bool fast, const char* file, double millionths) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!done) return 1;
   const double fastest = fast ? kGateHop * 1e9 / static_cast<double>(profile.fastest_frame_ns) : 0;
-  std::printf("%.0f %.3f %.3f %.0f\n", static_cast<double>(n) / seconds,
+  std::printf("%.0f %.3f %.3f %.0f", static_cast<double>(n) / seconds,
               profile.transform_ns / 1e9 / seconds, profile.polar_ns / 1e9 / seconds, fastest);
+  if (fast && profile.frames > 0)
+    std::printf(" %.2f %lld", static_cast<double>(profile.exact_bins) / profile.frames,
+                static_cast<long long>(profile.recomputed_frames));
+  std::printf("\n");
   return 0;
 }
 
@@ -160,6 +165,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if ((mode == "kernel" || mode == "reference") &&
       (argc == 4 || (argc == 5 && std::string(argv[4]) == "sse2"))) {
+    const ondul::simd::ScopedPath path(argc == 5 ? ondul::simd::Path::kBaseline
+                                                 : ondul::simd::Path::kAvx2);
     KeepToBaseline(argc == 5);
     return Timed(mode == "kernel", argv[2], std::atof(argv[3]));
   }
