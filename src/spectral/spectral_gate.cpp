@@ -55,8 +55,8 @@ constexpr std::size_t kGroups = (kStates + 3) / 4;
 // The fields of a state: the bounds of the phase libm gives for the last
 // non-zero value (equal where it is known: from the memory, or computed),
 // the running phase, the bin's centre frequency; and, within a frame, the
-// estimate's phase of its value and the bounds of libm's.
-enum Field : std::size_t { kLow, kHigh, kRunning, kCentre, kPhase, kNewLow, kNewHigh, kFields };
+// estimate of its value's phase as hi + lo.
+enum Field : std::size_t { kLow, kHigh, kRunning, kCentre, kPhaseHi, kPhaseLo, kFields };
 // Frames converted at a time into the rolling source buffer.
 constexpr std::size_t kRollFrames = 16;
 constexpr std::size_t kRoll = kN + kRollFrames * kGateHop;
@@ -235,20 +235,18 @@ struct PolarPass {
       Unpack<L>(values + SlotOffset(p), re, im);
       V hi, lo;
       EstimatePhase<Isa>(re, im, hi, lo);
-      const V phase = hi + lo;
-      // The doubles libm can give: within one ulp of the exact angle.
-      const V width = (V)((M)phase & exponent) * 0x1p-52 + kPhaseSlack;
-      simd::Store(w.Fields(kPhase, p), phase);
-      simd::Store(w.Fields(kNewLow, p), hi + (lo - width));
-      simd::Store(w.Fields(kNewHigh, p), hi + (lo + width));
+      simd::Store(w.Fields(kPhaseHi, p), hi);
+      simd::Store(w.Fields(kPhaseLo, p), lo);
     }
     for (std::size_t p = 0; p < kB; p += L) {
       const std::size_t offset = SlotOffset(p);  // L slots, all in one run
       V re, im;
       Unpack<L>(values + offset, re, im);
-      const V phase = simd::Load<V>(w.Fields(kPhase, p));
-      const V low = simd::Load<V>(w.Fields(kNewLow, p)),
-              high = simd::Load<V>(w.Fields(kNewHigh, p));
+      const V hi = simd::Load<V>(w.Fields(kPhaseHi, p)), lo = simd::Load<V>(w.Fields(kPhaseLo, p));
+      const V phase = hi + lo;
+      // The doubles libm can give: within one ulp of the exact angle.
+      const V width = (V)((M)phase & exponent) * 0x1p-52 + kPhaseSlack;
+      const V low = hi + (lo - width), high = hi + (lo + width);
       const V last_low = simd::Load<V>(w.Fields(kLow, p)),
               last_high = simd::Load<V>(w.Fields(kHigh, p));
       V d_low = low - last_high, d_high = high - last_low;
@@ -317,26 +315,48 @@ struct PolarPass {
 };
 
 // The frame's values windowed, scaled to sample units, truncated and added
-// (or, to take a frame back, subtracted) with 16-bit wrap-around. Adding,
-// it answers the least distance of a scaled value from a whole number.
+// (or, to take a frame back, subtracted) with 16-bit wrap-around, eight at
+// a time. Adding, it answers the least distance of a scaled value from a
+// whole number other than 0. The reference adds 0.0 to turn -0 into 0, which truncation
+// does as well: no add here.
 template <class Isa, bool add>
 ONDUL_SIMD_INLINE double StoreFrame(const double* x, const double* window, int16_t* out) {
   using V = typename Isa::F64;
-  using I = typename Isa::I32;
+  using I8 = simd::Vector<int32_t, 8>;
+  using U8 = simd::Vector<uint16_t, 8>;
   constexpr int L = Isa::kDoubles;
   V nearest = simd::Splat<V>(1.0);
+  const auto scaled = [&](const double* in, const double* w) {
+    const V v = (simd::Load<V>(in) * simd::Load<V>(w)) * kFullScale;
+    if constexpr (add) {
+      // Truncation changes only at whole numbers other than 0: below 1/2
+      // the distance counts as 1/2.
+      const V size = simd::Abs(v), away = size > 0.5 ? size : simd::Splat<V>(0.5);
+      const V distance = simd::Abs(away - RoundToWhole(away));
+      nearest = distance < nearest ? distance : nearest;
+    }
+    return simd::TruncToInt32<Isa>(v);
+  };
   for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
     const double* const run = x + SlotOffset(j / 2);
-    for (std::size_t i = 0; i < 2 * kFastRun; i += L) {
-      const V v = (simd::Load<V>(run + i) * simd::Load<V>(window + j + i)) * kFullScale;
-      const I whole = simd::TruncToInt32<Isa>(v);
-      int16_t* const at = out + j + i;
-      const I now = __builtin_convertvector(simd::Load<simd::Vector<int16_t, L>>(at), I);
-      simd::StoreLow16<Isa>(at, add ? now + whole : now - whole);
-      if constexpr (add) {
-        const V distance = simd::Abs(v - RoundToWhole(v));
-        nearest = distance < nearest ? distance : nearest;
+    for (std::size_t i = 0; i < 2 * kFastRun; i += 8) {
+      const double* const in = run + i;
+      const double* const w = window + j + i;
+      I8 whole;
+      if constexpr (L == 2) {
+        const auto a = scaled(in, w), b = scaled(in + 2, w + 2);
+        const auto c = scaled(in + 4, w + 4), d = scaled(in + 6, w + 6);
+        const auto ab = __builtin_shufflevector(a, b, 0, 1, 2, 3);
+        const auto cd = __builtin_shufflevector(c, d, 0, 1, 2, 3);
+        whole = __builtin_shufflevector(ab, cd, 0, 1, 2, 3, 4, 5, 6, 7);
+      } else {
+        whole = __builtin_shufflevector(scaled(in, w), scaled(in + 4, w + 4), 0, 1, 2, 3, 4, 5, 6,
+                                        7);
       }
+      const U8 low = __builtin_convertvector(whole, U8);  // the low 16 bits
+      U8 sum = simd::Load<U8>(out + j + i);
+      sum = add ? sum + low : sum - low;  // wrapping
+      simd::Store(out + j + i, sum);
     }
   }
   double least = nearest[0];
