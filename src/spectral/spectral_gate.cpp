@@ -244,8 +244,11 @@ struct PolarPass {
       Unpack<L>(values + offset, re, im);
       const V hi = simd::Load<V>(w.Fields(kPhaseHi, p)), lo = simd::Load<V>(w.Fields(kPhaseLo, p));
       const V phase = hi + lo;
-      // The doubles libm can give: within one ulp of the exact angle.
-      const V width = (V)((M)phase & exponent) * 0x1p-52 + kPhaseSlack;
+      // The doubles libm can give: within one ulp of the exact angle, an
+      // ulp of the binade above where the angle may lie there.
+      const V top = MulAdd<Isa>((V)((M)phase & ~sign), simd::Splat<V>(1 + 0x1p-50),
+                                simd::Splat<V>(kPhaseSlack));
+      const V width = (V)((M)top & exponent) * 0x1p-52 + kPhaseSlack;
       const V low = hi + (lo - width), high = hi + (lo + width);
       const V last_low = simd::Load<V>(w.Fields(kLow, p)),
               last_high = simd::Load<V>(w.Fields(kHigh, p));
