@@ -17,9 +17,9 @@
 //     (modulus sqrt 2 2.5 2^-52)                          7.9e-16 |X|
 //   the rotation's angle: the phase within 4.5e-16 (the vector estimate's
 //     1.2e-16, or libm's 1 ulp of pi), the reduction 1e-17   4.6e-16 |X|
-//   the rotation's cos and sin (1.2e-16) and its two products and sum
-//     (2 2^-53 of |X|1), sqrt 2 for the modulus             5.0e-16 |X|1
-//   together kBinError = 2e-15 per unit of |X|1.
+//   the rotation's cos and sin (1.4e-16) and its two products and sum
+//     (2 2^-53 of |X|1), sqrt 2 for the modulus             5.1e-16 |X|1
+//   together 1.76e-15: kBinError = 2e-15 per unit of |X|1.
 // The transform (the packing step, then 11 radix-2 stages with twiddles of
 // modulus below 1 + 1e-12): T maps a bin to the output with a gain below 2
 // (the bin enters two packed values, each with weight (1 + |w|)/2), and the

@@ -14,11 +14,11 @@
 
 namespace ondul::spectral {
 
-// 2 pi as three parts: the first with 33 significant bits (so that its
-// product by a whole number below 2^20 is exact), then the rest.
+// 2 pi as two parts: the first with 33 significant bits (so that its
+// product by a whole number below 2^20 is exact), then the rest (2 pi less
+// both is 1.4e-26).
 inline constexpr double kTwoPiA = 6.2831853069365025;
 inline constexpr double kTwoPiB = 2.430840202602477e-10;
-inline constexpr double kTwoPiC = 1.40862394607328e-26;
 inline constexpr double kInverseTwoPi = 0.15915494309189535;
 
 // Running phases up to this size reduce exactly (fewer than 2^20 turns);
@@ -28,12 +28,12 @@ inline constexpr double kSeriesReach = 1.0 / 32;
 
 // Error of the reduced angle: t1 = P - n A is exact (a multiple of 2^-51
 // below 4 when n != 0), then two roundings below 0.5 ulp of 0.034 and the
-// dropped remainder of 2 pi.
+// dropped rest of 2 pi (below 2^20 1.5e-26).
 inline constexpr double kReductionError = 1e-17;
-// cos and sin of an angle up to 1/32 by their series to the 8th and 9th
-// power: truncation below 3e-22, rounding below 1.2e-16 (cos, near 1) and
-// 3e-18 (sin).
-inline constexpr double kSeriesError = 1.2e-16;
+// cos and sin of an angle up to 1/32 by their series to the 6th and 7th
+// power: truncation below 2.4e-17 (cos) and 2e-19 (sin), rounding below
+// 1.11e-16 (cos, near 1) and 3e-18 (sin).
+inline constexpr double kSeriesError = 1.4e-16;
 
 // Whole numbers of |x| < 2^51, rounded to nearest: the sum and difference
 // with 1.5 2^52 round there.
@@ -49,7 +49,7 @@ template <class Isa, class V = typename Isa::F64, class M = typename Isa::M64>
 ONDUL_SIMD_INLINE M RotateByPhase(V re, V im, V running, V phase, V& out_re, V& out_im) {
   const V turns = RoundToWhole((running - phase) * kInverseTwoPi);
   const V first = running - turns * kTwoPiA;
-  const V theta = ((first - phase) - turns * kTwoPiB) - turns * kTwoPiC;
+  const V theta = (first - phase) - turns * kTwoPiB;
   const M far = (simd::Abs(running) >= kRunningReach) | (simd::Abs(theta) >= kSeriesReach);
   const V q = theta * theta;
   const V c = 1.0 + q * (-0.5 + q * (1.0 / 24 + q * (-1.0 / 720 + q * (1.0 / 40320))));

@@ -55,8 +55,9 @@ constexpr std::size_t kGroups = (kStates + 3) / 4;
 // The fields of a state: the bounds of the phase libm gives for the last
 // non-zero value (equal where it is known: from the memory, or computed),
 // the running phase, the bin's centre frequency; and, within a frame, the
-// estimate of its value's phase as hi + lo.
-enum Field : std::size_t { kLow, kHigh, kRunning, kCentre, kPhaseHi, kPhaseLo, kFields };
+// estimate of its value's phase as hi + lo (then the phase and the
+// synthesis phase), and whether the bin is kept and settled (a mask).
+enum Field : std::size_t { kLow, kHigh, kRunning, kCentre, kPhaseHi, kPhaseLo, kKept, kFields };
 // Frames converted at a time into the rolling source buffer.
 constexpr std::size_t kRollFrames = 16;
 constexpr std::size_t kRoll = kN + kRollFrames * kGateHop;
@@ -95,7 +96,9 @@ struct alignas(64) FastWork {
   double* Fields(std::size_t field, std::size_t state) { return &Field(field, state); }
   uint16_t bin[kStates];
   uint16_t slot[kStates];
-  uint16_t undecided[kB];
+  uint16_t undecided[kB];     // states the interval rule cannot settle
+  uint16_t beyond[kB];        // kept states beyond the rotation's reach
+  uint16_t kept_vectors[kB];  // first states of the vectors with kept bins
 };
 
 struct Constants {
@@ -118,6 +121,16 @@ double KnownPhase(FastWork& w, std::size_t state, const double* before) {
     w.Field(kLow, state) = w.Field(kHigh, state) = LibmPhase(at[0], at[1]);
   }
   return w.Field(kLow, state);
+}
+
+// A kept bin's synthesis as the definition makes it, its running phase
+// already the frame's.
+void DefinitionBin(const FastWork& w, const Constants& g, std::size_t state, double re, double im,
+                   double& out_re, double& out_im) {
+  const double p = w.Field(kRunning, state) * g.ks;
+  const double magnitude = std::hypot(re, im);
+  out_re = magnitude * std::cos(p);
+  out_im = -magnitude * std::sin(p);
 }
 
 // One bin by the definition's steps, with libm; the synthesis by rotation
@@ -153,9 +166,7 @@ double ExactBin(FastWork& w, const Constants& g, std::size_t state, double re, d
     out_re = rotated_re[0];
     out_im = rotated_im[0];
   } else {
-    const double magnitude = std::hypot(re, im);
-    out_re = magnitude * std::cos(p);
-    out_im = -magnitude * std::sin(p);
+    DefinitionBin(w, g, state, re, im, out_re, out_im);
   }
   return std::fabs(re) + std::fabs(im);
 }
@@ -227,7 +238,7 @@ struct PolarPass {
     const M down = (M)simd::Splat<V>(-kTwoPiShort), up = (M)simd::Splat<V>(kTwoPiShort);
     const double high2 = g.high2, low2 = g.low2, ka = g.ka, ks = g.ks;
     V sum{};
-    std::size_t count = 0;
+    std::size_t count = 0, vectors = 0;
     // First the estimates, apart from the chain that needs them: each loop's
     // steps then depend on one another less far.
     for (std::size_t p = 0; p < kB; p += L) {
@@ -272,23 +283,14 @@ struct PolarPass {
       simd::Store(w.Fields(kLow, p), low);
       simd::Store(w.Fields(kHigh, p), high);
       simd::Store(w.Fields(kRunning, p), next);
-      V out_a{}, out_b{};
-      if (simd::LaneBits(kept | unsettled) != 0) {
-        V out_re, out_im;
-        unsettled |= RotateByPhase<Isa>(re, im, next * ks, phase, out_re, out_im) & kept;
-        out_re = (V)((M)out_re & kept);
-        out_im = (V)((M)out_im & kept);
-        sum += (V)((M)((V)((M)re & ~sign) + (V)((M)im & ~sign)) & kept);
-        if constexpr (L == 2) {
-          out_a = __builtin_shufflevector(out_re, out_im, 0, 2);
-          out_b = __builtin_shufflevector(out_re, out_im, 1, 3);
-        } else {
-          out_a = __builtin_shufflevector(out_re, out_im, 0, 4, 2, 6);
-          out_b = __builtin_shufflevector(out_re, out_im, 1, 5, 3, 7);
-        }
-      }
-      simd::Store(y + offset, out_a);
-      simd::Store(y + offset + L, out_b);
+      simd::Store(w.Fields(kPhaseHi, p), phase);
+      simd::Store(w.Fields(kPhaseLo, p), next * ks);
+      const M settled_kept = kept & ~unsettled;
+      simd::Store(w.Fields(kKept, p), (V)settled_kept);
+      // Out (0, 0) unless kept: those vectors are listed for the synthesis.
+      simd::Store(y + offset, V{});
+      simd::Store(y + offset + L, V{});
+      if (simd::LaneBits(settled_kept) != 0) w.kept_vectors[vectors++] = static_cast<uint16_t>(p);
       // Lanes left unsettled are rare: one test of all lanes at once.
       if (simd::LaneBits(unsettled) != 0)
         for (int lane = 0; lane < L; ++lane) {
@@ -299,6 +301,42 @@ struct PolarPass {
           w.Field(kRunning, state) = running[lane];
           w.undecided[count++] = static_cast<uint16_t>(state);
         }
+    }
+    // Then the kept bins' synthesis, by rotation where it is in reach.
+    std::size_t far = 0;
+    for (std::size_t v = 0; v < vectors; ++v) {
+      const std::size_t p = w.kept_vectors[v];
+      const std::size_t offset = SlotOffset(p);
+      const M kept = (M)simd::Load<V>(w.Fields(kKept, p));
+      V out_a, out_b;
+      {  // one vector's synthesis
+        V re, im, out_re, out_im;
+        Unpack<L>(values + offset, re, im);
+        const V phase = simd::Load<V>(w.Fields(kPhaseHi, p));
+        const V synthesis = simd::Load<V>(w.Fields(kPhaseLo, p));
+        const M beyond = RotateByPhase<Isa>(re, im, synthesis, phase, out_re, out_im) & kept;
+        out_re = (V)((M)out_re & kept);
+        out_im = (V)((M)out_im & kept);
+        sum += (V)((M)((V)((M)re & ~sign) + (V)((M)im & ~sign)) & kept);
+        if constexpr (L == 2) {
+          out_a = __builtin_shufflevector(out_re, out_im, 0, 2);
+          out_b = __builtin_shufflevector(out_re, out_im, 1, 3);
+        } else {
+          out_a = __builtin_shufflevector(out_re, out_im, 0, 4, 2, 6);
+          out_b = __builtin_shufflevector(out_re, out_im, 1, 5, 3, 7);
+        }
+        if (simd::LaneBits(beyond) != 0)
+          for (int lane = 0; lane < L; ++lane)
+            if (beyond[lane] != 0 && p + static_cast<std::size_t>(lane) != 0)
+              w.beyond[far++] = static_cast<uint16_t>(p + static_cast<std::size_t>(lane));
+      }
+      simd::Store(y + offset, out_a);
+      simd::Store(y + offset + L, out_b);
+    }
+    for (std::size_t k = 0; k < far; ++k) {
+      const std::size_t state = w.beyond[k];
+      const std::size_t at = SlotOffset(w.slot[state]);
+      DefinitionBin(w, g, state, values[at], values[at + 1], y[at], y[at + 1]);
     }
     double total = 0.0;
     for (int lane = 0; lane < L; ++lane) total += sum[lane];
@@ -353,8 +391,8 @@ ONDUL_SIMD_INLINE double StoreFrame(const double* x, const double* window, int16
         const auto cd = __builtin_shufflevector(c, d, 0, 1, 2, 3);
         whole = __builtin_shufflevector(ab, cd, 0, 1, 2, 3, 4, 5, 6, 7);
       } else {
-        whole = __builtin_shufflevector(scaled(in, w), scaled(in + 4, w + 4), 0, 1, 2, 3, 4, 5, 6,
-                                        7);
+        whole =
+            __builtin_shufflevector(scaled(in, w), scaled(in + 4, w + 4), 0, 1, 2, 3, 4, 5, 6, 7);
       }
       const U8 low = __builtin_convertvector(whole, U8);  // the low 16 bits
       U8 sum = simd::Load<U8>(out + j + i);
