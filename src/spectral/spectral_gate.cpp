@@ -56,8 +56,19 @@ constexpr std::size_t kGroups = (kStates + 3) / 4;
 // non-zero value (equal where it is known: from the memory, or computed),
 // the running phase, the bin's centre frequency; and, within a frame, the
 // estimate of its value's phase as hi + lo (then the phase and the
-// synthesis phase), and whether the bin is kept and settled (a mask).
-enum Field : std::size_t { kLow, kHigh, kRunning, kCentre, kPhaseHi, kPhaseLo, kKept, kFields };
+// synthesis phase), its squared magnitude, and whether the bin is kept and
+// settled (a mask).
+enum Field : std::size_t {
+  kLow,
+  kHigh,
+  kRunning,
+  kCentre,
+  kPhaseHi,
+  kPhaseLo,
+  kSquare,
+  kKept,
+  kFields
+};
 // Frames converted at a time into the rolling source buffer.
 constexpr std::size_t kRollFrames = 16;
 constexpr std::size_t kRoll = kN + kRollFrames * kGateHop;
@@ -248,11 +259,10 @@ struct PolarPass {
       EstimatePhase<Isa>(re, im, hi, lo);
       simd::Store(w.Fields(kPhaseHi, p), hi);
       simd::Store(w.Fields(kPhaseLo, p), lo);
+      simd::Store(w.Fields(kSquare, p), re * re + im * im);
     }
     for (std::size_t p = 0; p < kB; p += L) {
       const std::size_t offset = SlotOffset(p);  // L slots, all in one run
-      V re, im;
-      Unpack<L>(values + offset, re, im);
       const V hi = simd::Load<V>(w.Fields(kPhaseHi, p)), lo = simd::Load<V>(w.Fields(kPhaseLo, p));
       const V phase = hi + lo;
       // The doubles libm can give: within one ulp of the exact angle, an
@@ -274,7 +284,7 @@ struct PolarPass {
       const V step_high = (d_high * ka + centre) - centre;
       const V running = simd::Load<V>(w.Fields(kRunning, p));
       const V next = running + step_low;
-      const V m2 = re * re + im * im;
+      const V m2 = simd::Load<V>(w.Fields(kSquare, p));
       // With no threshold high2 is 0, below every magnitude that settles.
       const M kept = m2 > high2;
       M unsettled =
