@@ -6,8 +6,8 @@
 //     print: samples per second, the shares of the time spent in the
 //     transforms and in the polar pass, samples per second at the pace of
 //     the fastest frame, bins per frame taken by the definition's steps
-//     with libm, and frames recomputed (all but the first for the fast gate
-//     only)
+//     with libm, frames recomputed and libm calls per frame (all but the
+//     first for the fast gate only)
 //   vocoder_bench transforms
 //     the fastest of many runs of each fast transform alone
 //   vocoder_bench counts SECONDS
@@ -73,8 +73,9 @@ int Timed(bool fast, const char* file, double millionths) {
   std::printf("%.0f %.3f %.3f %.0f", static_cast<double>(n) / seconds,
               profile.transform_ns / 1e9 / seconds, profile.polar_ns / 1e9 / seconds, fastest);
   if (fast && profile.frames > 0)
-    std::printf(" %.2f %lld", static_cast<double>(profile.exact_bins) / profile.frames,
-                static_cast<long long>(profile.recomputed_frames));
+    std::printf(" %.2f %lld %.2f", static_cast<double>(profile.exact_bins) / profile.frames,
+                static_cast<long long>(profile.recomputed_frames),
+                static_cast<double>(profile.libm_calls) / profile.frames);
   std::printf("\n");
   return 0;
 }

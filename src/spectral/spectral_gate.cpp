@@ -110,6 +110,7 @@ struct alignas(64) FastWork {
   uint16_t undecided[kB];     // states the interval rule cannot settle
   uint16_t beyond[kB];        // kept states beyond the rotation's reach
   uint16_t kept_vectors[kB];  // first states of the vectors with kept bins
+  int64_t libm_calls;
 };
 
 struct Constants {
@@ -117,10 +118,11 @@ struct Constants {
   double ka, ks;                  // the analysis and synthesis factors
 };
 
-// -atan2(im, re) as libm gives it. For a real value the answer is fixed by
-// the standard (+-0 and +-pi): no call.
-double LibmPhase(double re, double im) {
+// -atan2(im, re) as libm gives it, counting the calls. For a real value
+// the answer is fixed by the standard (+-0 and +-pi): no call.
+double LibmPhase(double re, double im, int64_t& calls) {
   if (im == 0.0 && !std::signbit(im) && re != 0.0) return re > 0.0 ? -0.0 : -kPi;
+  ++calls;
   return -std::atan2(im, re);
 }
 
@@ -129,15 +131,16 @@ double LibmPhase(double re, double im) {
 double KnownPhase(FastWork& w, std::size_t state, const double* before) {
   if (w.Field(kLow, state) != w.Field(kHigh, state)) {
     const double* const at = before + SlotOffset(w.slot[state]);
-    w.Field(kLow, state) = w.Field(kHigh, state) = LibmPhase(at[0], at[1]);
+    w.Field(kLow, state) = w.Field(kHigh, state) = LibmPhase(at[0], at[1], w.libm_calls);
   }
   return w.Field(kLow, state);
 }
 
 // A kept bin's synthesis as the definition makes it, its running phase
 // already the frame's.
-void DefinitionBin(const FastWork& w, const Constants& g, std::size_t state, double re, double im,
+void DefinitionBin(FastWork& w, const Constants& g, std::size_t state, double re, double im,
                    double& out_re, double& out_im) {
+  w.libm_calls += 3;
   const double p = w.Field(kRunning, state) * g.ks;
   const double magnitude = std::hypot(re, im);
   out_re = magnitude * std::cos(p);
@@ -159,7 +162,7 @@ double ExactBin(FastWork& w, const Constants& g, std::size_t state, double re, d
     w.Field(kRunning, state) += (0.0 * g.ka + centre) - centre;
     return 0.0;
   }
-  const double phase = LibmPhase(re, im);
+  const double phase = LibmPhase(re, im, w.libm_calls);
   double d = phase - KnownPhase(w, state, before);
   while (d > kPiShort) d -= kTwoPiShort;
   while (d < -kPiShort) d += kTwoPiShort;
@@ -167,7 +170,8 @@ double ExactBin(FastWork& w, const Constants& g, std::size_t state, double re, d
   w.Field(kLow, state) = w.Field(kHigh, state) = phase;
   if (gateable) {
     const double m2 = re * re + im * im;
-    if (!(m2 > g.high2) && (m2 < g.low2 || g.threshold > std::hypot(re, im))) return 0.0;
+    if (!(m2 > g.high2) && (m2 < g.low2 || (++w.libm_calls, g.threshold > std::hypot(re, im))))
+      return 0.0;
   }
   const double p = w.Field(kRunning, state) * g.ks;
   using V = OneLane::F64;
@@ -185,8 +189,8 @@ double ExactBin(FastWork& w, const Constants& g, std::size_t state, double re, d
 // The frame's spectrum as the definition makes it, from the exact running
 // phases the frame has left: for a frame whose stored values the bound
 // cannot vouch for.
-void DefinitionSpectrum(const FastWork& w, const Constants& g, const double* values,
-                        double* spectrum) {
+void DefinitionSpectrum(FastWork& w, const Constants& g, const double* values, double* spectrum) {
+  w.libm_calls += 3 * (kStates - 1);
   for (std::size_t state = 1; state < kStates; ++state) {
     const std::size_t bin = w.bin[state];
     const double* const in = values + SlotOffset(w.slot[state]);
@@ -472,6 +476,7 @@ struct FastGate {
     const uintptr_t at = reinterpret_cast<uintptr_t>(block.get());
     const uintptr_t aligned = (at + alignof(FastWork) - 1) & ~uintptr_t{alignof(FastWork) - 1};
     FastWork& w = *new (block.get() + (aligned - at)) FastWork;
+    w.libm_calls = 0;
     BuildFastFftTables(w.tables);
     BuildFrameWindows(w.analysis, w.synthesis, kN, kGateInterpolation);
     double window_top = 0.0;
@@ -581,6 +586,7 @@ struct FastGate {
       profile->exact_bins += exact_bins;
       profile->recomputed_frames += recomputed;
       profile->frames += frames;
+      profile->libm_calls += w.libm_calls;
     }
     return true;
   }

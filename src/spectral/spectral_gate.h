@@ -43,11 +43,12 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
 // the two transforms and in the polar pass between them, and the shortest
 // time of a whole frame (the least disturbed by other work on the machine);
 // and how often it left its fast rules: bins taken by the definition's
-// steps with libm, frames recomputed as the definition makes them.
+// steps with libm, frames recomputed as the definition makes them, and the
+// calls of libm's atan2, hypot, cos and sin all that took.
 struct GateProfile {
   int64_t transform_ns = 0, polar_ns = 0;
   int64_t fastest_frame_ns = INT64_MAX;
-  int64_t frames = 0, exact_bins = 0, recomputed_frames = 0;
+  int64_t frames = 0, exact_bins = 0, recomputed_frames = 0, libm_calls = 0;
 };
 
 // Samples in full-scale units, each samples[i] / 32767 rounded as the
