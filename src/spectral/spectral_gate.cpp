@@ -460,6 +460,13 @@ struct FastGate {
   ONDUL_SIMD_INLINE static bool Run(const int16_t* source, int16_t* destination, int64_t n,
                                     double threshold, PhaseMemories& memories,
                                     GateProfile* profile) {
+    // With no frame, or no memory, nothing changes, the memories' scales
+    // included, as with the reference.
+    const int64_t frames = GateFrames(n);
+    if (frames == 0) return true;
+    // One block, with room to start it on a cache line.
+    const WorkArray<unsigned char> block(sizeof(FastWork) + alignof(FastWork));
+    if (!block) return false;
     ScaleAnalysis(memories, kB, kGateInterpolation, kSampleRate);
     ScaleSynthesis(memories, kB, kGateInterpolation, kSampleRate);
     // The rotation's angles are small only for scales that cancel, as the
@@ -467,12 +474,6 @@ struct FastGate {
     if (memories.analysis_spacing != memories.synthesis_spacing ||
         std::fabs(memories.analysis_factor * memories.synthesis_factor - 1.0) > 1e-12)
       return GateReference(source, destination, n, threshold, memories);
-    const int64_t frames = GateFrames(n);
-    if (frames == 0) return true;
-
-    // One block, with room to start it on a cache line.
-    const WorkArray<unsigned char> block(sizeof(FastWork) + alignof(FastWork));
-    if (!block) return false;
     const uintptr_t at = reinterpret_cast<uintptr_t>(block.get());
     const uintptr_t aligned = (at + alignof(FastWork) - 1) & ~uintptr_t{alignof(FastWork) - 1};
     FastWork& w = *new (block.get() + (aligned - at)) FastWork;
