@@ -3,7 +3,8 @@
 # mono audio (a 1000 Hz tone in white noise, 2,646,000 samples).
 # usage: bench/vocoder.sh BUILD_DIR [--counts]
 #   (a Release build with -DONDUL_BENCH=ON; --counts adds the table of
-#   samples in which the fast gate and the plain reference differ)
+#   samples in which the fast gate and the plain reference differ, none
+#   since the fast gate is exact)
 # The two are not the same algorithm: noisered subtracts a noise profile
 # learnt from a noise-only file, WavVocoder silences every bin below a fixed
 # threshold. Both are what a user reaches for to take hiss off a recording.
@@ -15,7 +16,9 @@
 #     destination, which also takes its first-touch page faults, writing);
 #   kernel: the gate alone in memory on one core (with the shares of its time
 #     in the two transforms and in the polar pass), against noisered alone,
-#     estimated as SoX's run less the same run with no effect.
+#     estimated as SoX's run less the same run with no effect; and how often
+#     the exact fast gate took the definition's own steps: bins per frame
+#     stepped with libm, frames recomputed, libm calls per frame.
 set -eu
 build=$(cd "${1:?usage: $0 BUILD_DIR [--counts]}" && pwd)
 bench=$build/bench/vocoder_bench
@@ -78,6 +81,9 @@ awk -v n=$samples -v ours="$ours_s" -v bare="$bare_s" -v sox="$sox_s" -v null="$
   printf "%-58s %10.1f\n", "end to end: sox -D in.wav out.wav noisered prof 0.21", s
   printf "%-58s %9.0f ms\n", "end to end: the same script without WavVocoder", 1000 * bare
   printf "%-58s %10.1f %8.2fx\n", sprintf("kernel: the gate in memory, one core (transforms %.0f%%, polar %.0f%%)", 100 * kv[2], 100 * kv[3]), kr, alone ? kr / alone : 0
+  printf "%-58s %10.1f\n", "kernel: bins per frame stepped with libm", kv[5]
+  printf "%-58s %10d\n", sprintf("kernel: frames recomputed (of %d)", int(10 * n / 4096)), kv[6]
+  printf "%-58s %10.1f\n", "kernel: libm calls per frame", kv[7]
   if (alone) printf "%-58s %10.1f\n", "kernel: noisered alone (SoX run less a run without it)", alone
   else printf "%-58s %10s\n", "kernel: noisered alone (too small to measure this way)", "-"
   printf "%-58s %10.1f\n", "the plain reference in memory (one run)", rv[1] / 1e6

@@ -4,14 +4,17 @@
 //   vocoder_bench reference FILE.raw THRESHOLD   one timed run of the reference
 //     (either with a last argument sse2: the fast gate on its SSE2 path)
 //     print: samples per second, the shares of the time spent in the
-//     transforms and in the polar pass, and samples per second at the pace
-//     of the fastest frame (the last three for the fast gate only)
+//     transforms and in the polar pass, samples per second at the pace of
+//     the fastest frame, bins per frame taken by the definition's steps
+//     with libm, frames recomputed and libm calls per frame (all but the
+//     first for the fast gate only)
 //   vocoder_bench transforms
 //     the fastest of many runs of each fast transform alone
 //   vocoder_bench counts SECONDS
 //     the fast gate against the reference over noise and tones, at
 //     thresholds 0, 3, 10 and 100, across two calls that carry the memories:
-//     samples off by 1, by 2 and by more
+//     samples off by 1, by 2 and by more, bins per frame taken by the
+//     definition's steps, frames recomputed
 //
 // FILE.raw is raw signed 16-bit mono, as bench/vocoder.sh makes it.
 #include <chrono>
@@ -67,8 +70,13 @@ int Timed(bool fast, const char* file, double millionths) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!done) return 1;
   const double fastest = fast ? kGateHop * 1e9 / static_cast<double>(profile.fastest_frame_ns) : 0;
-  std::printf("%.0f %.3f %.3f %.0f\n", static_cast<double>(n) / seconds,
+  std::printf("%.0f %.3f %.3f %.0f", static_cast<double>(n) / seconds,
               profile.transform_ns / 1e9 / seconds, profile.polar_ns / 1e9 / seconds, fastest);
+  if (fast && profile.frames > 0)
+    std::printf(" %.2f %lld %.2f", static_cast<double>(profile.exact_bins) / profile.frames,
+                static_cast<long long>(profile.recomputed_frames),
+                static_cast<double>(profile.libm_calls) / profile.frames);
+  std::printf("\n");
   return 0;
 }
 
@@ -96,22 +104,29 @@ int Counts(double seconds) {
   } signals[] = {{"white noise", Noise(size, 5)},
                  {"11025 Hz 0.5", Tone(size, 11025, 0.5)},
                  {"2205 Hz 0.9", Tone(size, 2205, 0.9)},
-                 {"1000 Hz 0.5 + noise", Tone(size, 1000, 0.5)}};
+                 {"1000 Hz 0.5 + noise", Tone(size, 1000, 0.5)},
+                 {"15-21.5 kHz 4 x 0.2", Tone(size, 15000, 0.2)}};
   const Samples hiss = Noise(size, 9);
   for (std::size_t i = 0; i < size; ++i)
     signals[3].samples[i] = static_cast<int16_t>(signals[3].samples[i] + hiss[i] / 4);
-  std::printf("%-22s %9s %12s %8s %8s %6s\n", "signal", "threshold", "samples", "off by 1", "by 2",
-              "more");
+  for (const double hz : {17250.0, 19500.0, 21500.0}) {
+    const Samples tone = Tone(size, hz, 0.2);
+    for (std::size_t i = 0; i < size; ++i)
+      signals[4].samples[i] = static_cast<int16_t>(signals[4].samples[i] + tone[i]);
+  }
+  std::printf("%-22s %9s %12s %8s %8s %6s %10s %10s\n", "signal", "threshold", "samples",
+              "off by 1", "by 2", "more", "exact/fr", "recomputed");
   std::size_t all = 0, off = 0, worse = 0;
   for (const Signal& s : signals)
     for (double threshold : {0.0, 3.0, 10.0, 100.0}) {
       const auto plain = std::make_unique<PhaseMemories>();
       const auto fast = std::make_unique<PhaseMemories>();
       std::size_t one = 0, two = 0, more = 0;
+      GateProfile profile;
       for (int call = 0; call < 2; ++call) {
         Samples a(size, 0), b(size, 0);
         GateReference(s.samples.data(), a.data(), n, threshold / 1e6, *plain);
-        SpectralGate(s.samples.data(), b.data(), n, threshold / 1e6, *fast);
+        SpectralGate(s.samples.data(), b.data(), n, threshold / 1e6, *fast, &profile);
         for (std::size_t i = 0; i < size; ++i) {
           const int d = std::abs(int{a[i]} - int{b[i]});
           one += d == 1;
@@ -119,8 +134,10 @@ int Counts(double seconds) {
           more += d > 2;
         }
       }
-      std::printf("%-22s %9.0f %12zu %8zu %8zu %6zu\n", s.name, threshold, 2 * size, one, two,
-                  more);
+      std::printf("%-22s %9.0f %12zu %8zu %8zu %6zu %10.2f %10lld\n", s.name, threshold, 2 * size,
+                  one, two, more,
+                  static_cast<double>(profile.exact_bins) / static_cast<double>(profile.frames),
+                  static_cast<long long>(profile.recomputed_frames));
       all += 2 * size;
       off += one + two;
       worse += more;

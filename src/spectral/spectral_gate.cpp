@@ -1,18 +1,27 @@
-// The fast spectral gate.
+// The fast spectral gate, sample for sample the definition's.
 //
-// The transforms are the bit-exact fast ones (bit_reversed_fft.h), so the
-// analysed magnitudes, and with them every gate decision, are exactly those
-// of the reference. The polar pass needs almost no trigonometry: since the
-// analysis and synthesis scales cancel (ka ks = 1, fa = fs), the synthesis
-// phase of a bin is always its analysis phase minus 6.2831853 W, W the net
-// number of wraps of its phase differences so far. A kept bin therefore
-// leaves as its analysed value rotated by -W delta, delta = 2 pi - 6.2831853.
-// W is tracked from the signs of the bins and a cross product; atan2 is
-// needed only for the cases that this cannot settle (a difference within a
-// hair of the wrap limit 3.141592654, zero or tiny bins, a bin with no
-// previous value in this call, a magnitude within a hair of the threshold).
-// The phase memories are brought from and left in the form the reference
-// keeps them in, so either continues where the other stopped.
+// Each frame goes through the bit-exact fast transforms (bit_reversed_fft.h),
+// so the analysed values, and every gate decision, are the definition's. In
+// between, each bin's chain of phases is kept exactly as the definition
+// keeps it:
+//   - the phase libm's atan2 gives is known to within a few units in the
+//     last place from a vector estimate (phase_estimate.h): the interval of
+//     doubles it can be, given libm's error of at most 1 ulp;
+//   - the definition's steps (the difference with the previous phase, the
+//     wraps, the frequency and its deviation from the bin's centre) are
+//     rounded steps that never decrease, so both ends of the interval give
+//     the deviation's bounds; when they agree (nearly always) that is the
+//     definition's value, and the running phase it adds to stays exact;
+//   - where they do not (and for the rare other cases: a bin of magnitude
+//     zero or tiny, a magnitude within a hair of the threshold), the bin
+//     takes the definition's steps with libm itself.
+// Kept bins are synthesised by turning the analysed value by the small
+// angle between the running phase and the analysed one (phase_rotation.h),
+// which is within a proven bound of the definition's magnitude times cos
+// and sin; the bound carried through the inverse transform (gate_bound.h)
+// tells whether any stored value could truncate otherwise, and such a frame
+// is taken back and recomputed as the definition does it. The phase
+// memories are left exactly as the definition leaves them.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,351 +30,422 @@
 #include <limits>
 #include <new>
 
+#include "core/sample.h"
+#include "core/simd.h"
+#include "core/work_memory.h"
 #include "spectral/bit_reversed_fft.h"
+#include "spectral/gate_bound.h"
+#include "spectral/phase_estimate.h"
+#include "spectral/phase_rotation.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
-#include "core/avx2.h"
-#include "core/simd.h"
-#include "core/sample.h"
-#include "core/work_memory.h"
 
 namespace ondul::spectral {
 namespace {
 
 constexpr std::size_t kN = kGateFrame;
 constexpr std::size_t kB = kGateBins;
-// State indices: slots 1 to 2047 for the bins the transform puts there,
+// State indices: 1 to 2047 for the bins the transform puts in those slots,
 // 2048 for bin 2048 and 2049 for bin 0 (which share slot 0). Index 0 is
 // scratch for the vector passes.
 constexpr std::size_t kStateBinN = kB;
 constexpr std::size_t kStateBin0 = kB + 1;
 constexpr std::size_t kStates = kB + 2;
+constexpr std::size_t kGroups = (kStates + 3) / 4;
+// The fields of a state: the bounds of the phase libm gives for the last
+// non-zero value (equal where it is known: from the memory, or computed),
+// the running phase, the bin's centre frequency; and, within a frame, the
+// estimate of its value's phase as hi + lo (then the phase and the
+// synthesis phase), its squared magnitude, and whether the bin is kept and
+// settled (a mask).
+enum Field : std::size_t {
+  kLow,
+  kHigh,
+  kRunning,
+  kCentre,
+  kPhaseHi,
+  kPhaseLo,
+  kSquare,
+  kKept,
+  kFields
+};
 // Frames converted at a time into the rolling source buffer.
 constexpr std::size_t kRollFrames = 16;
 constexpr std::size_t kRoll = kN + kRollFrames * kGateHop;
 
-// 2 pi - 6.2831853, from 2 pi as a sum of two doubles, kTwoPi and the rest
-// (the first difference is exact).
-constexpr double kTwoPiLow = 2.4492935982947064e-16;
-constexpr double kDelta = (kTwoPi - kTwoPiShort) + kTwoPiLow;
-
-// Below this squared magnitude, products of squares could lose precision.
-constexpr double kTiny = 1e-120;
-// A difference whose sine is within 1e-9 of 0 may lie in the band
-// (pi, 3.141592654] where the exact rule does not wrap.
-constexpr double kWrapMargin2 = 1e-18;
+// libm's atan2 is within 1 ulp of the exact angle (gate_bound.h): with the
+// estimate's error, the interval's half-width beyond the estimate is one
+// ulp and kPhaseEstimateError, plus the rounding of that small sum.
+constexpr double kPhaseSlack = kPhaseEstimateError + 1e-17;
+// Below this squared magnitude the estimate's quotient may lose precision.
+constexpr double kTiny = 1e-200;
 // Relative margin around the squared threshold within which hypot decides.
 constexpr double kGateMargin = 1e-12;
-// Rotations up to this many wraps use the series for sin and cos (to within
-// 1e-18); beyond, the functions themselves.
-constexpr double kSeriesWraps = 5e-3 / kDelta;
+// The exponent bits of a double: of |x|, the power of two at or below it.
+constexpr int64_t kExponentBits = 0x7FF0000000000000;
 
 struct alignas(64) FastWork {
-  double spectrum[kFastLength];  // by SlotOffset
-  double analysis[kN];           // the analysis window / 4096
-  double synthesis[kN];          // the synthesis window x 2
-  double source[kRoll];          // converted samples
+  // The analysed values of this frame and of the one before (where a bin's
+  // last value stays for libm when its phase must be known exactly), and
+  // the spectrum handed to the inverse transform; by SlotOffset.
+  double values[2][kFastLength];
+  double spectrum[kFastLength];
+  double analysis[kN];   // the analysis window / 4096
+  double synthesis[kN];  // the synthesis window x 2
+  double source[kRoll];  // converted samples
   FastFftTables tables;
-  // Per state index: the last non-zero analysed value in this call ((0, 0)
-  // until there is one: the phase memory holds the previous phase), and the
-  // wraps so far.
-  alignas(64) double prev_re[kStates];
-  alignas(64) double prev_im[kStates];
-  alignas(64) double wraps[kStates];
-  // With AVX2 the states of each four slots lie in the order (0, 2, 1, 3),
-  // the order in which the polar pass unpacks them without crossing
-  // 128-bit lanes; with SSE2 in slot order.
-  bool permuted_states;
+  // The fields of each state (Field), in groups of four states that keep
+  // each field together: one stream of memory for the vector pass, where
+  // arrays a multiple of 4 KiB apart would alias.
+  alignas(64) double fields[kGroups][kFields][4];
+  double& Field(std::size_t field, std::size_t state) {
+    return fields[state / 4][field][state % 4];
+  }
+  double Field(std::size_t field, std::size_t state) const {
+    return fields[state / 4][field][state % 4];
+  }
+  double* Fields(std::size_t field, std::size_t state) { return &Field(field, state); }
+  uint16_t bin[kStates];
+  uint16_t slot[kStates];
+  uint16_t undecided[kB];     // states the interval rule cannot settle
+  uint16_t beyond[kB];        // kept states beyond the rotation's reach
+  uint16_t kept_vectors[kB];  // first states of the vectors with kept bins
+  int64_t libm_calls;
 };
 
-// The slot whose state is at index state (and the reverse: the order is
-// its own inverse).
-std::size_t SlotOfState(const FastWork& w, std::size_t state) {
-  if (!w.permuted_states || state >= kB) return state;
-  return (state & ~std::size_t{3}) | ((state & 1) << 1) | ((state >> 1) & 1);
-}
-
-std::size_t BinOf(const FastWork& w, std::size_t state) {
-  if (state == kStateBin0) return 0;
-  if (state == kStateBinN) return kB;
-  return w.tables.slot_of_bin[SlotOfState(w, state)];  // bit reversal is its own inverse
-}
-
-struct Gate {
+struct Constants {
   double threshold, low2, high2;  // g, and g^2 less and more a margin
+  double ka, ks;                  // the analysis and synthesis factors
 };
 
-// One bin by the exact rules: the wraps as SpectrumToFrequencies counts them,
-// the gate by hypot, the rotation by sin and cos where the series would not
-// do. Updates the bin's state and writes its synthesised value.
-void ExactBin(FastWork& w, std::size_t state, double re, double im, bool gateable, const Gate& g,
-              const double* analysis_phases, double& out_re, double& out_im) {
-  if (re == 0.0 && im == 0.0) {  // magnitude 0: nothing measured, nothing out
-    out_re = 0.0;
-    out_im = 0.0;
-    return;
-  }
-  const double pr = w.prev_re[state], pi = w.prev_im[state];
-  const bool fresh = pr != 0.0 || pi != 0.0;
-  double d = -std::atan2(im, re) - (fresh ? -std::atan2(pi, pr) : analysis_phases[BinOf(w, state)]);
-  double wrap = 0;
-  while (d > kPiShort) {
-    d -= kTwoPiShort;
-    ++wrap;
-  }
-  while (d < -kPiShort) {
-    d += kTwoPiShort;
-    --wrap;
-  }
-  w.prev_re[state] = re;
-  w.prev_im[state] = im;
-  const double wraps = w.wraps[state] += wrap;
-  if (gateable && g.threshold > std::hypot(re, im)) {
-    out_re = 0.0;
-    out_im = 0.0;
-    return;
-  }
-  const double phi = wraps * kDelta;
-  const double c = std::cos(phi), s = std::sin(phi);
-  out_re = re * c + im * s;
-  out_im = im * c - re * s;
+// -atan2(im, re) as libm gives it, counting the calls. For a real value
+// the answer is fixed by the standard (+-0 and +-pi): no call.
+double LibmPhase(double re, double im, int64_t& calls) {
+  if (im == 0.0 && !std::signbit(im) && re != 0.0) return re > 0.0 ? -0.0 : -kPi;
+  ++calls;
+  return -std::atan2(im, re);
 }
 
-using v2d = double __attribute__((vector_size(16)));
-using v2m = long long __attribute__((vector_size(16)));
-using v4d = double __attribute__((vector_size(32)));
-using v4m = long long __attribute__((vector_size(32)));
-using v4f = float __attribute__((vector_size(16)));
-using v8i32 = int32_t __attribute__((vector_size(32)));
-
-using v4i = int32_t __attribute__((vector_size(16)));
-
-// One bit per lane of a mask, from its sign.
-template <class M>
-[[gnu::always_inline]] inline int SignBits(const M& m) {
-  return simd::LaneBits(m);
+// The phase libm gives for the state's last value: known, or from the
+// values of the frame before.
+double KnownPhase(FastWork& w, std::size_t state, const double* before) {
+  if (w.Field(kLow, state) != w.Field(kHigh, state)) {
+    const double* const at = before + SlotOffset(w.slot[state]);
+    w.Field(kLow, state) = w.Field(kHigh, state) = LibmPhase(at[0], at[1], w.libm_calls);
+  }
+  return w.Field(kLow, state);
 }
 
-// m, kept in the lanes where the sign bit of bits is set and cleared in the
-// others. SSE2 has no 64-bit comparison: the sign of the upper half, spread.
-[[gnu::always_inline]] inline void KeepWhereSignSet(const v2m& bits, v2m& m) {
-  const v4i high = (v4i)bits >> 31;
-  m &= (v2m)__builtin_shufflevector(high, high, 1, 1, 3, 3);
-}
-[[gnu::always_inline]] inline void KeepWhereSignSet(const v4m& bits, v4m& m) {
-  m = bits < 0 ? m : v4m{};
+// A kept bin's synthesis as the definition makes it, its running phase
+// already the frame's.
+void DefinitionBin(FastWork& w, const Constants& g, std::size_t state, double re, double im,
+                   double& out_re, double& out_im) {
+  w.libm_calls += 3;
+  const double p = w.Field(kRunning, state) * g.ks;
+  const double magnitude = std::hypot(re, im);
+  out_re = magnitude * std::cos(p);
+  out_im = -magnitude * std::sin(p);
 }
 
-// The polar pass over slots 0 to 2047 with vectors of L doubles. The fast
-// rules settle nearly every bin without a branch; a bin they cannot settle
-// keeps its state and value and is taken afterwards by ExactBin. Slot 0
-// (bins 0 and 2048) is run along in lane 0 on scratch state, and its
-// results put right at the end.
-template <class V, class M, int L>
-__attribute__((always_inline)) inline void PolarPassT(FastWork& w, const Gate& g,
-                                                      const double* analysis_phases) {
-  double* const x = w.spectrum;
-  const double re0 = x[0], ren = x[1];
-  const V ones = V{} + 1.0;
-  const M sign = M{} + std::numeric_limits<long long>::min();  // the sign bit
-  std::size_t undecided[kB];
-  std::size_t count = 0;
-  // In locals, which the stores below cannot be taken to change.
-  const double high2 = g.high2, low2 = g.low2;
-  double* at = x;
-  for (std::size_t p = 0; p < kB; p += L, at += 2 * L) {
-    if (p % kFastRun == 0) at = x + SlotOffset(p);  // L slots, all in one run
-    V a, b, pr, pi, wraps;
-    std::memcpy(&a, at, sizeof a);
-    std::memcpy(&b, at + L, sizeof b);
-    std::memcpy(&pr, w.prev_re + p, sizeof pr);
-    std::memcpy(&pi, w.prev_im + p, sizeof pi);
-    std::memcpy(&wraps, w.wraps + p, sizeof wraps);
-    V re, im;
-    if constexpr (L == 2) {
-      re = __builtin_shufflevector(a, b, 0, 2);
-      im = __builtin_shufflevector(a, b, 1, 3);
-    } else {  // slots p, p + 2, p + 1, p + 3: the states' order
-      re = __builtin_shufflevector(a, b, 0, 4, 2, 6);
-      im = __builtin_shufflevector(a, b, 1, 5, 3, 7);
-    }
-    const V m2 = re * re + im * im, pm2 = pr * pr + pi * pi;
-    const V cross = pr * im - pi * re;  // |prev| |bin| sin of the difference, negated
-    // Sign bits: the bin and its previous value lie on opposite sides of the
-    // real axis, and the difference wraps when the cross product's sign is
-    // the previous value's (zeros are left to the exact rules).
-    const M opposite_bits = (M)im ^ (M)pi;
-    // With no threshold high2 is 0, below every magnitude that settles.
-    const M kept = m2 > high2;
-    const V least = m2 < pm2 ? m2 : pm2;
-    // The fast rules' conditions, each as its failure (none of the values
-    // is NaN): neither value tiny, neither imaginary part zero (an
-    // underflow of im pi only sends the bin to the exact rules), clear of
-    // the wrap margin, few enough wraps for the series, clear of the
-    // threshold's margin.
-    M near_wrap = cross * cross <= kWrapMargin2 * pm2 * m2;
-    KeepWhereSignSet(opposite_bits, near_wrap);
-    const M unsettled = (least <= kTiny) | (im * pi == 0.0) | near_wrap |
-                        ((V)((M)wraps & ~sign) >= kSeriesWraps) | (~kept & (m2 >= low2));
-    // Past the margin the difference exceeds pi one way or the other, and
-    // wraps by the previous value's sign: +1 or -1, built from its bits.
-    M wrap = (M)ones | ((M)pi & sign);
-    KeepWhereSignSet(opposite_bits & ~((M)cross ^ (M)pi), wrap);
-    const V total = wraps + (V)wrap;
-    // The state as if every lane settled; the others are put back below.
-    std::memcpy(w.wraps + p, &total, sizeof total);
-    std::memcpy(w.prev_re + p, &re, sizeof re);
-    std::memcpy(w.prev_im + p, &im, sizeof im);
-    // The common case when gating: every bin settled and out (0, 0). The
-    // rotation would give some of them -0, a sign that neither the inverse
-    // transform nor the truncation of its output can show.
-    if (SignBits(kept | unsettled) == 0) {
-      const V zero{};
-      std::memcpy(at, &zero, sizeof zero);
-      std::memcpy(at + L, &zero, sizeof zero);
-      continue;
-    }
-    const V phi = total * kDelta, p2 = phi * phi;
-    // A gated bin's rotation is (0, 0): the mask, off the multipliers.
-    const V c = (V)((M)(ones - p2 * (0.5 - p2 * (1.0 / 24))) & kept);
-    const V s = (V)((M)(phi * (ones - p2 * (1.0 / 6 - p2 * (1.0 / 120)))) & kept);
-    const V out_re = re * c + im * s, out_im = im * c - re * s;
-    if constexpr (L == 2) {
-      a = __builtin_shufflevector(out_re, out_im, 0, 2);
-      b = __builtin_shufflevector(out_re, out_im, 1, 3);
+// One bin by the definition's steps, with libm; the synthesis by rotation
+// where it is in reach, else by the definition's cos and sin. Returns |X|1
+// when the bin is kept, else 0.
+double ExactBin(FastWork& w, const Constants& g, std::size_t state, double re, double im,
+                bool gateable, const double* before, double& out_re, double& out_im) {
+  const double centre = w.Field(kCentre, state);
+  out_re = 0.0;
+  out_im = 0.0;
+  if (re == 0.0 && im == 0.0) {
+    // Nothing measured: no phase difference and the last phase stays, so
+    // it must be known before the values of the frame before are lost.
+    KnownPhase(w, state, before);
+    w.Field(kRunning, state) += (0.0 * g.ka + centre) - centre;
+    return 0.0;
+  }
+  const double phase = LibmPhase(re, im, w.libm_calls);
+  double d = phase - KnownPhase(w, state, before);
+  while (d > kPiShort) d -= kTwoPiShort;
+  while (d < -kPiShort) d += kTwoPiShort;
+  w.Field(kRunning, state) += (d * g.ka + centre) - centre;
+  w.Field(kLow, state) = w.Field(kHigh, state) = phase;
+  if (gateable) {
+    const double m2 = re * re + im * im;
+    if (!(m2 > g.high2) && (m2 < g.low2 || (++w.libm_calls, g.threshold > std::hypot(re, im))))
+      return 0.0;
+  }
+  const double p = w.Field(kRunning, state) * g.ks;
+  using V = OneLane::F64;
+  V rotated_re, rotated_im;
+  const auto far = RotateByPhase<OneLane>(V{re}, V{im}, V{p}, V{phase}, rotated_re, rotated_im);
+  if (far[0] == 0) {
+    out_re = rotated_re[0];
+    out_im = rotated_im[0];
+  } else {
+    DefinitionBin(w, g, state, re, im, out_re, out_im);
+  }
+  return std::fabs(re) + std::fabs(im);
+}
+
+// The frame's spectrum as the definition makes it, from the exact running
+// phases the frame has left: for a frame whose stored values the bound
+// cannot vouch for.
+void DefinitionSpectrum(FastWork& w, const Constants& g, const double* values, double* spectrum) {
+  w.libm_calls += 3 * (kStates - 1);
+  for (std::size_t state = 1; state < kStates; ++state) {
+    const std::size_t bin = w.bin[state];
+    const double* const in = values + SlotOffset(w.slot[state]);
+    double re, im;
+    if (state == kStateBin0) {
+      re = in[0];
+      im = 0.0;
+    } else if (state == kStateBinN) {
+      re = in[1];
+      im = 0.0;
     } else {
-      a = __builtin_shufflevector(out_re, out_im, 0, 4, 2, 6);
-      b = __builtin_shufflevector(out_re, out_im, 1, 5, 3, 7);
+      re = in[0];
+      im = in[1];
     }
-    std::memcpy(at, &a, sizeof a);
-    std::memcpy(at + L, &b, sizeof b);
-    // Lanes left unsettled are rare: one test of all lanes at once.
-    if (SignBits(unsettled) != 0)
-      for (int lane = 0; lane < L; ++lane) {
-        const std::size_t state = p + lane;
-        if (!unsettled[lane] || state == 0) continue;
-        w.prev_re[state] = pr[lane];
-        w.prev_im[state] = pi[lane];
-        w.wraps[state] = wraps[lane];
-        double* const slot = at + 2 * (L == 4 ? ((lane & 1) << 1) | (lane >> 1) : lane);
-        slot[0] = re[lane];
-        slot[1] = im[lane];
-        undecided[count++] = state;
+    double magnitude = std::hypot(re, im);
+    if (bin < kB && g.threshold > magnitude) magnitude = 0.0;
+    const double p = w.Field(kRunning, state) * g.ks;
+    double* const out = spectrum + SlotOffset(w.slot[state]);
+    if (state == kStateBin0) {
+      out[0] = magnitude * std::cos(p);
+    } else if (state == kStateBinN) {
+      out[1] = magnitude * std::cos(p);
+    } else {
+      out[0] = magnitude * std::cos(p);
+      out[1] = -magnitude * std::sin(p);
+    }
+  }
+}
+
+// The real and imaginary parts of L slots from where the first lies; with
+// four lanes in the order of slots 0, 2, 1, 3 (no crossing of 128-bit
+// lanes), the states' order.
+template <int L, class V>
+ONDUL_SIMD_INLINE void Unpack(const double* at, V& re, V& im) {
+  const V a = simd::Load<V>(at), b = simd::Load<V>(at + L);
+  if constexpr (L == 2) {
+    re = __builtin_shufflevector(a, b, 0, 2);
+    im = __builtin_shufflevector(a, b, 1, 3);
+  } else {
+    re = __builtin_shufflevector(a, b, 0, 4, 2, 6);
+    im = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+  }
+}
+
+// The polar pass over slots 0 to 2047, Isa::kDoubles at a time: the chain of
+// phases by the interval rule, the kept bins by rotation, and each bin the
+// rule cannot settle left for ExactBin. Slot 0 (bins 0 and 2048, real) is
+// run along in lane 0 on scratch state and put right at the end. Returns S,
+// the sum of |X|1 over the kept bins (for the bound).
+struct PolarPass {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static double Run(FastWork& w, const Constants& g, const double* values,
+                                      const double* before, int64_t& exact_bins) {
+    using V = typename Isa::F64;
+    using M = typename Isa::M64;
+    constexpr int L = Isa::kDoubles;
+    double* const y = w.spectrum;
+    const M sign = simd::Splat<M>(INT64_MIN);
+    const M exponent = simd::Splat<M>(kExponentBits);
+    const M down = (M)simd::Splat<V>(-kTwoPiShort), up = (M)simd::Splat<V>(kTwoPiShort);
+    const double high2 = g.high2, low2 = g.low2, ka = g.ka, ks = g.ks;
+    V sum{};
+    std::size_t count = 0, vectors = 0;
+    // First the estimates, apart from the chain that needs them: each loop's
+    // steps then depend on one another less far.
+    for (std::size_t p = 0; p < kB; p += L) {
+      V re, im;
+      Unpack<L>(values + SlotOffset(p), re, im);
+      V hi, lo;
+      EstimatePhase<Isa>(re, im, hi, lo);
+      simd::Store(w.Fields(kPhaseHi, p), hi);
+      simd::Store(w.Fields(kPhaseLo, p), lo);
+      simd::Store(w.Fields(kSquare, p), re * re + im * im);
+    }
+    for (std::size_t p = 0; p < kB; p += L) {
+      const std::size_t offset = SlotOffset(p);  // L slots, all in one run
+      const V hi = simd::Load<V>(w.Fields(kPhaseHi, p)), lo = simd::Load<V>(w.Fields(kPhaseLo, p));
+      const V phase = hi + lo;
+      // The doubles libm can give: within one ulp of the exact angle, an
+      // ulp of the binade above where the angle may lie there.
+      const V top = MulAdd<Isa>((V)((M)phase & ~sign), simd::Splat<V>(1 + 0x1p-50),
+                                simd::Splat<V>(kPhaseSlack));
+      const V width = (V)((M)top & exponent) * 0x1p-52 + kPhaseSlack;
+      const V low = hi + (lo - width), high = hi + (lo + width);
+      const V last_low = simd::Load<V>(w.Fields(kLow, p)),
+              last_high = simd::Load<V>(w.Fields(kHigh, p));
+      V d_low = low - last_high, d_high = high - last_low;
+      // The wrap of the lower end, the same for the upper one unless it
+      // then lies beyond the limit.
+      const V wrap = (V)(((M)(d_low > kPiShort) & down) | ((M)(d_low < -kPiShort) & up));
+      d_low = d_low + wrap;
+      d_high = d_high + wrap;
+      const V centre = simd::Load<V>(w.Fields(kCentre, p));
+      const V step_low = (d_low * ka + centre) - centre;
+      const V step_high = (d_high * ka + centre) - centre;
+      const V running = simd::Load<V>(w.Fields(kRunning, p));
+      const V next = running + step_low;
+      const V m2 = simd::Load<V>(w.Fields(kSquare, p));
+      // With no threshold high2 is 0, below every magnitude that settles.
+      const M kept = m2 > high2;
+      M unsettled =
+          (step_low != step_high) | (d_high >= kPiShort) | (m2 <= kTiny) | (~kept & (m2 >= low2));
+      // The state as if every lane settled; the others are put back below.
+      simd::Store(w.Fields(kLow, p), low);
+      simd::Store(w.Fields(kHigh, p), high);
+      simd::Store(w.Fields(kRunning, p), next);
+      simd::Store(w.Fields(kPhaseHi, p), phase);
+      simd::Store(w.Fields(kPhaseLo, p), next * ks);
+      const M settled_kept = kept & ~unsettled;
+      simd::Store(w.Fields(kKept, p), (V)settled_kept);
+      // Out (0, 0) unless kept: those vectors are listed for the synthesis.
+      simd::Store(y + offset, V{});
+      simd::Store(y + offset + L, V{});
+      if (simd::LaneBits(settled_kept) != 0) w.kept_vectors[vectors++] = static_cast<uint16_t>(p);
+      // Lanes left unsettled are rare: one test of all lanes at once.
+      if (simd::LaneBits(unsettled) != 0)
+        for (int lane = 0; lane < L; ++lane) {
+          const std::size_t state = p + static_cast<std::size_t>(lane);
+          if (unsettled[lane] == 0 || state == 0) continue;
+          w.Field(kLow, state) = last_low[lane];
+          w.Field(kHigh, state) = last_high[lane];
+          w.Field(kRunning, state) = running[lane];
+          w.undecided[count++] = static_cast<uint16_t>(state);
+        }
+    }
+    // Then the kept bins' synthesis, by rotation where it is in reach.
+    std::size_t far = 0;
+    for (std::size_t v = 0; v < vectors; ++v) {
+      const std::size_t p = w.kept_vectors[v];
+      const std::size_t offset = SlotOffset(p);
+      const M kept = (M)simd::Load<V>(w.Fields(kKept, p));
+      V out_a, out_b;
+      {  // one vector's synthesis
+        V re, im, out_re, out_im;
+        Unpack<L>(values + offset, re, im);
+        const V phase = simd::Load<V>(w.Fields(kPhaseHi, p));
+        const V synthesis = simd::Load<V>(w.Fields(kPhaseLo, p));
+        const M beyond = RotateByPhase<Isa>(re, im, synthesis, phase, out_re, out_im) & kept;
+        out_re = (V)((M)out_re & kept);
+        out_im = (V)((M)out_im & kept);
+        sum += (V)((M)((V)((M)re & ~sign) + (V)((M)im & ~sign)) & kept);
+        if constexpr (L == 2) {
+          out_a = __builtin_shufflevector(out_re, out_im, 0, 2);
+          out_b = __builtin_shufflevector(out_re, out_im, 1, 3);
+        } else {
+          out_a = __builtin_shufflevector(out_re, out_im, 0, 4, 2, 6);
+          out_b = __builtin_shufflevector(out_re, out_im, 1, 5, 3, 7);
+        }
+        if (simd::LaneBits(beyond) != 0)
+          for (int lane = 0; lane < L; ++lane)
+            if (beyond[lane] != 0 && p + static_cast<std::size_t>(lane) != 0)
+              w.beyond[far++] = static_cast<uint16_t>(p + static_cast<std::size_t>(lane));
       }
+      simd::Store(y + offset, out_a);
+      simd::Store(y + offset + L, out_b);
+    }
+    for (std::size_t k = 0; k < far; ++k) {
+      const std::size_t state = w.beyond[k];
+      const std::size_t at = SlotOffset(w.slot[state]);
+      DefinitionBin(w, g, state, values[at], values[at + 1], y[at], y[at + 1]);
+    }
+    double total = 0.0;
+    for (int lane = 0; lane < L; ++lane) total += sum[lane];
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t state = w.undecided[k];
+      const std::size_t at = SlotOffset(w.slot[state]);
+      total += ExactBin(w, g, state, values[at], values[at + 1], true, before, y[at], y[at + 1]);
+    }
+    exact_bins += static_cast<int64_t>(count);
+    // Slot 0: bins 0 and 2048, real, by the exact rules; bin 2048 is never
+    // gated, and bin 0's imaginary part has no place in the packed layout.
+    double discard;
+    total += ExactBin(w, g, kStateBin0, values[0], 0.0, true, before, y[0], discard);
+    total += ExactBin(w, g, kStateBinN, values[1], 0.0, false, before, y[1], discard);
+    return total;
   }
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t state = undecided[k];
-    double* const at = x + SlotOffset(SlotOfState(w, state));
-    ExactBin(w, state, at[0], at[1], true, g, analysis_phases, at[0], at[1]);
-  }
-  // Slot 0: bins 0 and 2048, real, by the exact rules; bin 2048 is never
-  // gated, and bin 0's imaginary part has no place in the packed layout.
-  double discard;
-  ExactBin(w, kStateBin0, re0, 0.0, true, g, analysis_phases, x[0], discard);
-  ExactBin(w, kStateBinN, ren, 0.0, false, g, analysis_phases, x[1], discard);
-}
+};
 
-void PolarPassSse2(FastWork& w, const Gate& g, const double* phases) {
-  PolarPassT<v2d, v2m, 2>(w, g, phases);
-}
-
-#if defined(ONDUL_SIMD_AVX2)
-__attribute__((target("avx2"))) void PolarPassAvx2(FastWork& w, const Gate& g,
-                                                   const double* phases) {
-  PolarPassT<v4d, v4m, 4>(w, g, phases);
-}
-#else
-constexpr auto PolarPassAvx2 = PolarPassSse2;
-#endif
-
-// Out of it: each value windowed, scaled to sample units, truncated and
-// added with 16-bit wrap-around. The values stay far inside the 32-bit
-// range (below 2^28 for any frame of 16-bit samples), where the vector
-// conversion truncates exactly as the scalar one. The reference adds 0.0
-// to turn -0 into 0, which truncation does as well: no add here.
-using v8u16 = uint16_t __attribute__((vector_size(16)));
-
-// The low 16 bits of each of eight 32-bit values.
-[[gnu::always_inline]] inline v8u16 LowHalves(const v4i& a, const v4i& b) {
-  return __builtin_shufflevector((v8u16)a, (v8u16)b, 0, 2, 4, 6, 8, 10, 12, 14);
-}
-
-// One vector of the frame's values, windowed, scaled and truncated to 32 bits.
-template <class V, class I>
-[[gnu::always_inline]] inline I Scaled(const double* x, const double* window) {
-  V v, wv;
-  std::memcpy(&v, x, sizeof v);
-  std::memcpy(&wv, window, sizeof wv);
-  return __builtin_convertvector(v * wv * kFullScale, I);
-}
-
-template <class V, int L>
-[[gnu::always_inline]] inline void AddT(const double* x, const double* window, int16_t* out) {
+// The frame's values windowed, scaled to sample units, truncated and added
+// (or, to take a frame back, subtracted) with 16-bit wrap-around, eight at
+// a time. Adding, it answers the least distance of a scaled value from a
+// whole number other than 0. The reference adds 0.0 to turn -0 into 0, which truncation
+// does as well: no add here.
+template <class Isa, bool add>
+ONDUL_SIMD_INLINE double StoreFrame(const double* x, const double* window, int16_t* out) {
+  using V = typename Isa::F64;
+  using I8 = simd::Vector<int32_t, 8>;
+  using U8 = simd::Vector<uint16_t, 8>;
+  constexpr int L = Isa::kDoubles;
+  V nearest = simd::Splat<V>(1.0);
+  const auto scaled = [&](const double* in, const double* w) {
+    const V v = (simd::Load<V>(in) * simd::Load<V>(w)) * kFullScale;
+    if constexpr (add) {
+      // Truncation changes only at whole numbers other than 0: below 1/2
+      // the distance counts as 1/2.
+      const V size = simd::Abs(v), away = size > 0.5 ? size : simd::Splat<V>(0.5);
+      const V distance = simd::Abs(away - RoundToWhole(away));
+      nearest = distance < nearest ? distance : nearest;
+    }
+    return simd::TruncToInt32<Isa>(v);
+  };
   for (std::size_t j = 0; j < kN; j += 2 * kFastRun) {
     const double* const run = x + SlotOffset(j / 2);
     for (std::size_t i = 0; i < 2 * kFastRun; i += 8) {
       const double* const in = run + i;
-      const double* const wi = window + j + i;
-      v4i low, high;
+      const double* const w = window + j + i;
+      I8 whole;
       if constexpr (L == 2) {
-        using v2i = int32_t __attribute__((vector_size(8)));
-        low = __builtin_shufflevector(Scaled<V, v2i>(in, wi), Scaled<V, v2i>(in + 2, wi + 2), 0, 1,
-                                      2, 3);
-        high = __builtin_shufflevector(Scaled<V, v2i>(in + 4, wi + 4),
-                                       Scaled<V, v2i>(in + 6, wi + 6), 0, 1, 2, 3);
+        const auto a = scaled(in, w), b = scaled(in + 2, w + 2);
+        const auto c = scaled(in + 4, w + 4), d = scaled(in + 6, w + 6);
+        const auto ab = __builtin_shufflevector(a, b, 0, 1, 2, 3);
+        const auto cd = __builtin_shufflevector(c, d, 0, 1, 2, 3);
+        whole = __builtin_shufflevector(ab, cd, 0, 1, 2, 3, 4, 5, 6, 7);
       } else {
-        low = Scaled<V, v4i>(in, wi);
-        high = Scaled<V, v4i>(in + 4, wi + 4);
+        whole =
+            __builtin_shufflevector(scaled(in, w), scaled(in + 4, w + 4), 0, 1, 2, 3, 4, 5, 6, 7);
       }
-      v8u16 sum;
-      std::memcpy(&sum, out + j + i, sizeof sum);
-      sum += LowHalves(low, high);  // wrapping
-      std::memcpy(out + j + i, &sum, sizeof sum);
+      const U8 low = __builtin_convertvector(whole, U8);  // the low 16 bits
+      U8 sum = simd::Load<U8>(out + j + i);
+      sum = add ? sum + low : sum - low;  // wrapping
+      simd::Store(out + j + i, sum);
     }
   }
+  double least = nearest[0];
+  for (int lane = 1; lane < L; ++lane) least = std::min(least, nearest[lane]);
+  return least;
 }
 
-void AddSse2(const double* x, const double* window, int16_t* out) { AddT<v2d, 2>(x, window, out); }
+// Samples in full-scale units, each rounded as the division rounds.
+struct ToUnits {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static void Run(const int16_t* samples, std::size_t n, double* units) {
+    using V = typename Isa::F64;
+    constexpr std::size_t L = Isa::kDoubles;
+    std::size_t i = 0;
+    for (; i + L <= n; i += L) {
+      const V v = simd::LoadSamples<Isa>(samples + i);
+      if constexpr (Isa::kFused) {
+        // The product by the reciprocal, corrected by its residual (exact
+        // with a fused multiply-add): rounded as the quotient for every
+        // 16-bit value, which the tests check, and cheaper than a division.
+        const V reciprocal = simd::Splat<V>(1.0 / kFullScale);
+        const V q = v * reciprocal;
+        const V residual = simd::Fma<Isa>(-q, simd::Splat<V>(kFullScale), v);
+        simd::Store(units + i, simd::Fma<Isa>(residual, reciprocal, q));
+      } else {
+        simd::Store(units + i, v / kFullScale);
+      }
+    }
+    for (; i < n; ++i) units[i] = samples[i] / kFullScale;
+  }
+};
 
-#if defined(ONDUL_SIMD_AVX2)
-__attribute__((target("avx2"))) void AddAvx2(const double* x, const double* window, int16_t* out) {
-  AddT<v4d, 4>(x, window, out);
-}
-#else
-constexpr auto AddAvx2 = AddSse2;
-#endif
-
-using FrameAdd = void (*)(const double*, const double*, int16_t*);
-
-// Into it: samples in full-scale units, as the reference divides them.
 void ToUnitsPlain(const int16_t* samples, std::size_t n, double* units) {
   for (std::size_t i = 0; i < n; ++i) units[i] = samples[i] / kFullScale;
-}
-
-#if defined(ONDUL_HAS_AVX2)
-// The product by the reciprocal, corrected by its residual (exact with
-// FMA): rounded as the quotient for every 16-bit value, which the tests
-// check, and several times cheaper than a division.
-ONDUL_AVX2_FMA void ToUnitsFma(const int16_t* samples, std::size_t n, double* units) {
-  const __m256d reciprocal = _mm256_set1_pd(1.0 / kFullScale), full = _mm256_set1_pd(kFullScale);
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m256d v = LoadSamples4(samples + i);
-    const __m256d q = _mm256_mul_pd(v, reciprocal);
-    const __m256d residual = _mm256_fnmadd_pd(q, full, v);
-    _mm256_storeu_pd(units + i, _mm256_fmadd_pd(residual, reciprocal, q));
-  }
-  ToUnitsPlain(samples + i, n - i, units + i);
-}
-#endif
-
-using ToUnits = void (*)(const int16_t*, std::size_t, double*);
-
-ToUnits ChooseToUnits() {
-#if defined(ONDUL_HAS_AVX2)
-  if ((simd::Active() == simd::Path::kAvx2) && HasAvx2()) return ToUnitsFma;
-#endif
-  return ToUnitsPlain;
 }
 
 int64_t Now() {
@@ -374,112 +454,159 @@ int64_t Now() {
       .count();
 }
 
+// The whole gate on a vector path.
+struct FastGate {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static bool Run(const int16_t* source, int16_t* destination, int64_t n,
+                                    double threshold, PhaseMemories& memories,
+                                    GateProfile* profile) {
+    // With no frame, or no memory, nothing changes, the memories' scales
+    // included, as with the reference.
+    const int64_t frames = GateFrames(n);
+    if (frames == 0) return true;
+    // One block, with room to start it on a cache line.
+    const WorkArray<unsigned char> block(sizeof(FastWork) + alignof(FastWork));
+    if (!block) return false;
+    ScaleAnalysis(memories, kB, kGateInterpolation, kSampleRate);
+    ScaleSynthesis(memories, kB, kGateInterpolation, kSampleRate);
+    // The rotation's angles are small only for scales that cancel, as the
+    // vocoder's do.
+    if (memories.analysis_spacing != memories.synthesis_spacing ||
+        std::fabs(memories.analysis_factor * memories.synthesis_factor - 1.0) > 1e-12)
+      return GateReference(source, destination, n, threshold, memories);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block.get());
+    const uintptr_t aligned = (at + alignof(FastWork) - 1) & ~uintptr_t{alignof(FastWork) - 1};
+    FastWork& w = *new (block.get() + (aligned - at)) FastWork;
+    w.libm_calls = 0;
+    BuildFastFftTables(w.tables);
+    BuildFrameWindows(w.analysis, w.synthesis, kN, kGateInterpolation);
+    double window_top = 0.0;
+    for (std::size_t i = 0; i < kN; ++i) {
+      w.analysis[i] *= 1.0 / static_cast<double>(kN);
+      w.synthesis[i] *= 2.0;
+      window_top = std::max(window_top, std::fabs(w.synthesis[i]));
+    }
+    const double bound_per_unit = kFrameBound * window_top * kFullScale;
+    double* const analysis_phases = memories.analysis[kGateChannel];
+    double* const synthesis_phases = memories.synthesis[kGateChannel];
+    const double fa = memories.analysis_spacing;
+    // The states: with four lanes those of each four slots lie in the order
+    // (0, 2, 1, 3), the order in which the pass unpacks them without
+    // crossing 128-bit lanes.
+    for (std::size_t state = 0; state < kStates; ++state) {
+      std::size_t slot = state, bin;
+      if (state == kStateBin0) {
+        slot = 0;
+        bin = 0;
+      } else if (state == kStateBinN) {
+        slot = 0;
+        bin = kB;
+      } else {
+        if (Isa::kDoubles == 4)
+          slot = (state & ~std::size_t{3}) | ((state & 1) << 1) | ((state >> 1) & 1);
+        bin = w.tables.slot_of_bin[slot];  // bit reversal is its own inverse
+      }
+      w.slot[state] = static_cast<uint16_t>(slot);
+      w.bin[state] = static_cast<uint16_t>(bin);
+      const bool scratch = state == 0;
+      w.Field(kLow, state) = w.Field(kHigh, state) = scratch ? 0.0 : analysis_phases[bin];
+      w.Field(kRunning, state) = scratch ? 0.0 : synthesis_phases[bin];
+      w.Field(kCentre, state) = scratch ? 0.0 : static_cast<double>(bin) * fa;
+    }
+
+    // No threshold above 0 keeps every bin: a squared threshold of 0.
+    const double g2 = threshold > 0.0 ? threshold * threshold : 0.0;
+    const Constants g{threshold, g2 * (1.0 - kGateMargin), g2 * (1.0 + kGateMargin),
+                      memories.analysis_factor, memories.synthesis_factor};
+    const int64_t span = GateSpan(n);
+    // Overlapping runs: each frame must read what the frames before it added.
+    const uintptr_t s0 = reinterpret_cast<uintptr_t>(source);
+    const uintptr_t d0 = reinterpret_cast<uintptr_t>(destination);
+    const uintptr_t bytes = static_cast<uintptr_t>(span) * sizeof(int16_t);
+    const bool overlap = s0 < d0 + bytes && d0 < s0 + bytes;
+    int64_t converted_from = 0, converted_to = 0;  // source samples held in w.source
+    int64_t exact_bins = 0, recomputed = 0;
+
+    for (int64_t k = 0; k < frames; ++k) {
+      const int64_t frame_start = profile ? Now() : 0;
+      const int64_t start = k * static_cast<int64_t>(kGateHop);
+      const double* in;
+      if (overlap) {
+        ToUnits::Run<Isa>(source + start, kN, w.source);
+        in = w.source;
+      } else {
+        if (start + static_cast<int64_t>(kN) > converted_to) {
+          const int64_t keep = converted_to - start;  // converted already
+          if (keep > 0)
+            std::memmove(w.source, w.source + (start - converted_from),
+                         static_cast<std::size_t>(keep) * sizeof(double));
+          converted_from = start;
+          const int64_t to = std::min<int64_t>(start + static_cast<int64_t>(kRoll), span);
+          const int64_t from = std::max<int64_t>(keep, 0);
+          ToUnits::Run<Isa>(source + start + from, static_cast<std::size_t>(to - start - from),
+                            w.source + from);
+          converted_to = to;
+        }
+        in = w.source + (start - converted_from);
+      }
+      double* const values = w.values[k & 1];
+      const double* const before = w.values[(k + 1) & 1];
+      const int64_t t0 = profile ? Now() : 0;
+      ForwardWindowed(in, w.analysis, values, w.tables);
+      const int64_t t1 = profile ? Now() : 0;
+      const double kept_sum = PolarPass::Run<Isa>(w, g, values, before, exact_bins);
+      const int64_t t2 = profile ? Now() : 0;
+      InverseBitReversed(w.spectrum, w.tables);
+      if (profile) {
+        const int64_t t3 = Now();
+        profile->transform_ns += (t1 - t0) + (t3 - t2);
+        profile->polar_ns += t2 - t1;
+      }
+      int16_t* const out = destination + start;
+      const double nearest = StoreFrame<Isa, true>(w.spectrum, w.synthesis, out);
+      if (kept_sum > 0.0 && nearest <= kept_sum * bound_per_unit) {
+        // A stored value might truncate otherwise: the definition's frame.
+        StoreFrame<Isa, false>(w.spectrum, w.synthesis, out);
+        DefinitionSpectrum(w, g, values, w.spectrum);
+        InverseBitReversed(w.spectrum, w.tables);
+        StoreFrame<Isa, true>(w.spectrum, w.synthesis, out);
+        ++recomputed;
+      }
+      if (profile)
+        profile->fastest_frame_ns = std::min(profile->fastest_frame_ns, Now() - frame_start);
+    }
+
+    // Leave the memories as the definition leaves them.
+    const double* const last = w.values[(frames - 1) & 1];
+    for (std::size_t state = 1; state < kStates; ++state) {
+      const std::size_t bin = w.bin[state];
+      analysis_phases[bin] = KnownPhase(w, state, last);
+      synthesis_phases[bin] = w.Field(kRunning, state);
+    }
+    if (profile) {
+      profile->exact_bins += exact_bins;
+      profile->recomputed_frames += recomputed;
+      profile->frames += frames;
+      profile->libm_calls += w.libm_calls;
+    }
+    return true;
+  }
+};
+
+bool PlainGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
+               PhaseMemories& memories, GateProfile*) {
+  return GateReference(source, destination, n, threshold, memories);
+}
+
 }  // namespace
 
 void ToFullScale(const int16_t* samples, std::size_t n, double* units) {
-  ChooseToUnits()(samples, n, units);
+  simd::Pick<ToUnits>(ToUnitsPlain)(samples, n, units);
 }
 
 bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
                   PhaseMemories& memories, GateProfile* profile) {
-  ScaleAnalysis(memories, kB, kGateInterpolation, kSampleRate);
-  ScaleSynthesis(memories, kB, kGateInterpolation, kSampleRate);
-  const double ks = memories.synthesis_factor;
-  // The rotation holds only for scales that cancel, as the vocoder's do.
-  if (memories.analysis_spacing != memories.synthesis_spacing ||
-      std::fabs(memories.analysis_factor * ks - 1.0) > 1e-12)
-    return GateReference(source, destination, n, threshold, memories);
-
-  // One block, with room to start it on a cache line.
-  const WorkArray<unsigned char> block(sizeof(FastWork) + alignof(FastWork));
-  if (!block) return false;
-  const uintptr_t at = reinterpret_cast<uintptr_t>(block.get());
-  const uintptr_t aligned = (at + alignof(FastWork) - 1) & ~uintptr_t{alignof(FastWork) - 1};
-  FastWork& w = *new (block.get() + (aligned - at)) FastWork;
-  // All else is written before it is read: the tables and windows here, the
-  // spectrum and source by each frame. The states start with no value.
-  std::memset(w.prev_re, 0, sizeof w.prev_re);
-  std::memset(w.prev_im, 0, sizeof w.prev_im);
-  std::memset(w.wraps, 0, sizeof w.wraps);
-  BuildFastFftTables(w.tables);
-  const bool avx2 = (simd::Active() == simd::Path::kAvx2);
-  w.permuted_states = avx2;
-  BuildFrameWindows(w.analysis, w.synthesis, kN, kGateInterpolation);
-  for (std::size_t i = 0; i < kN; ++i) {
-    w.analysis[i] *= 1.0 / static_cast<double>(kN);
-    w.synthesis[i] *= 2.0;
-  }
-  double* const analysis_phases = memories.analysis[kGateChannel];
-  double* const synthesis_phases = memories.synthesis[kGateChannel];
-  // The reference's memories hold synthesis phase = analysis phase -
-  // 6.2831853 W (to within rounding): W from them.
-  for (std::size_t st = 1; st < kStates; ++st) {
-    const std::size_t bin = BinOf(w, st);
-    w.wraps[st] = std::nearbyint((analysis_phases[bin] - synthesis_phases[bin] * ks) / kTwoPiShort);
-  }
-  const auto polar_pass = avx2 ? PolarPassAvx2 : PolarPassSse2;
-  const FrameAdd add_frame = avx2 ? AddAvx2 : AddSse2;
-  const ToUnits to_units = ChooseToUnits();
-
-  // No threshold above 0 keeps every bin: a squared threshold of 0.
-  const double g2 = threshold > 0.0 ? threshold * threshold : 0.0;
-  const Gate g{threshold, g2 * (1.0 - kGateMargin), g2 * (1.0 + kGateMargin)};
-  const int64_t frames = GateFrames(n);
-  const int64_t span = GateSpan(n);
-  // Overlapping runs: each frame must read what the frames before it added.
-  const uintptr_t s0 = reinterpret_cast<uintptr_t>(source);
-  const uintptr_t d0 = reinterpret_cast<uintptr_t>(destination);
-  const uintptr_t bytes = static_cast<uintptr_t>(span) * sizeof(int16_t);
-  const bool overlap = s0 < d0 + bytes && d0 < s0 + bytes;
-  int64_t converted_from = 0, converted_to = 0;  // source samples held in w.source
-
-  double* const x = w.spectrum;
-  for (int64_t k = 0; k < frames; ++k) {
-    const int64_t frame_start = profile ? Now() : 0;
-    const int64_t start = k * static_cast<int64_t>(kGateHop);
-    const double* in;
-    if (overlap) {
-      to_units(source + start, kN, w.source);
-      in = w.source;
-    } else {
-      if (start + static_cast<int64_t>(kN) > converted_to) {
-        const int64_t keep = converted_to - start;  // converted already
-        if (keep > 0)
-          std::memmove(w.source, w.source + (start - converted_from),
-                       static_cast<std::size_t>(keep) * sizeof(double));
-        converted_from = start;
-        const int64_t to = std::min<int64_t>(start + static_cast<int64_t>(kRoll), span);
-        const int64_t from = std::max<int64_t>(keep, 0);
-        to_units(source + start + from, static_cast<std::size_t>(to - start - from),
-                 w.source + from);
-        converted_to = to;
-      }
-      in = w.source + (start - converted_from);
-    }
-    const int64_t t0 = profile ? Now() : 0;
-    ForwardWindowed(in, w.analysis, x, w.tables);
-    const int64_t t1 = profile ? Now() : 0;
-    polar_pass(w, g, analysis_phases);
-    const int64_t t2 = profile ? Now() : 0;
-    InverseBitReversed(x, w.tables);
-    if (profile) {
-      const int64_t t3 = Now();
-      profile->transform_ns += (t1 - t0) + (t3 - t2);
-      profile->polar_ns += t2 - t1;
-    }
-    add_frame(x, w.synthesis, destination + start);
-    if (profile)
-      profile->fastest_frame_ns = std::min(profile->fastest_frame_ns, Now() - frame_start);
-  }
-
-  // Leave the memories as the reference would have them.
-  for (std::size_t st = 1; st < kStates; ++st) {
-    if (w.prev_re[st] == 0.0 && w.prev_im[st] == 0.0) continue;
-    const std::size_t bin = BinOf(w, st);
-    analysis_phases[bin] = -std::atan2(w.prev_im[st], w.prev_re[st]);
-    synthesis_phases[bin] = (analysis_phases[bin] - kTwoPiShort * w.wraps[st]) / ks;
-  }
-  return true;
+  return simd::Pick<FastGate>(PlainGate)(source, destination, n, threshold, memories, profile);
 }
 
 }  // namespace ondul::spectral

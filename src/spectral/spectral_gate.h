@@ -41,18 +41,23 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
 
 // Where the fast gate spends its time, for the benchmark: nanoseconds in
 // the two transforms and in the polar pass between them, and the shortest
-// time of a whole frame (the least disturbed by other work on the machine).
+// time of a whole frame (the least disturbed by other work on the machine);
+// and how often it left its fast rules: bins taken by the definition's
+// steps with libm, frames recomputed as the definition makes them, and the
+// calls of libm's atan2, hypot, cos and sin all that took.
 struct GateProfile {
   int64_t transform_ns = 0, polar_ns = 0;
   int64_t fastest_frame_ns = INT64_MAX;
+  int64_t frames = 0, exact_bins = 0, recomputed_frames = 0, libm_calls = 0;
 };
 
 // Samples in full-scale units, each samples[i] / 32767 rounded as the
-// division rounds, by the fast gate's vector code.
+// division rounds, by the fast gate's vector code (on the active path).
 void ToFullScale(const int16_t* samples, std::size_t n, double* units);
 
-// The same gate, fast: results within rounding of the reference. With a
-// profile, each frame's steps are timed into it.
+// The same gate, fast, on the active vector path (the reference itself on
+// the plain one): every stored sample and the memories it leaves are the
+// reference's. With a profile, each frame's steps are timed into it.
 bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
                   PhaseMemories& memories, GateProfile* profile = nullptr);
 

@@ -47,38 +47,43 @@ Samples Noise(std::size_t n, unsigned seed) {
   return x;
 }
 
-// Destination samples that the two gates left apart by 1, by 2 and by more.
-struct Differences {
-  std::size_t one = 0, two = 0, more = 0;
-  void Add(const Samples& a, const Samples& b) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      const int d = std::abs(int{a[i]} - int{b[i]});
-      one += d == 1;
-      two += d == 2;
-      more += d > 2;
-    }
-  }
+// The signal through the reference and the fast gate twice over, each call
+// carrying its own gate's memories into the next: the samples in which the
+// two destinations differ, and the memories' bins that differ.
+struct Outcome {
+  std::size_t samples = 0, differing = 0, memory_bins = 0;
 };
 
-// The signal through both gates twice over, each call carrying the phase
-// memories of its own gate into the next.
-Differences Compare(const Samples& source, int64_t n, double millionths) {
+Outcome Compare(const Samples& source, int64_t n, double millionths, int calls = 2) {
   const auto plain = std::make_unique<PhaseMemories>();
   const auto fast = std::make_unique<PhaseMemories>();
-  Differences diff;
-  for (int call = 0; call < 2; ++call) {
+  Outcome outcome;
+  for (int call = 0; call < calls; ++call) {
     Samples a(source.size(), 0), b(source.size(), 0);
     EXPECT_TRUE(GateReference(source.data(), a.data(), n, millionths / 1e6, *plain));
     EXPECT_TRUE(SpectralGate(source.data(), b.data(), n, millionths / 1e6, *fast));
-    diff.Add(a, b);
+    outcome.samples += a.size();
+    for (std::size_t i = 0; i < a.size(); ++i) outcome.differing += a[i] != b[i];
   }
-  for (std::size_t i = 0; i < kPhaseBins; ++i)
-    EXPECT_EQ(plain->analysis[kGateChannel][i], fast->analysis[kGateChannel][i]) << "bin " << i;
-  return diff;
+  for (std::size_t c = 0; c < kPhaseChannels; ++c)
+    for (std::size_t i = 0; i < kPhaseBins; ++i)
+      outcome.memory_bins += std::bit_cast<uint64_t>(plain->analysis[c][i]) !=
+                                 std::bit_cast<uint64_t>(fast->analysis[c][i]) ||
+                             std::bit_cast<uint64_t>(plain->synthesis[c][i]) !=
+                                 std::bit_cast<uint64_t>(fast->synthesis[c][i]);
+  return outcome;
 }
 
-TEST(SpectralGate, StaysWithinRoundingOfTheReference) {
-  const int64_t n = 2 * 44100;
+// Every path this processor has, the plain one (the reference itself) too.
+std::vector<simd::Path> Paths() {
+  std::vector<simd::Path> paths;
+  for (const simd::Path path : simd::kPaths)
+    if (simd::Supported(path)) paths.push_back(path);
+  return paths;
+}
+
+TEST(SpectralGate, StoresTheReferencesSamplesAndMemories) {
+  const int64_t n = 44100;
   const std::size_t size = static_cast<std::size_t>(GateSpan(n));
   struct Signal {
     const char* name;
@@ -90,52 +95,71 @@ TEST(SpectralGate, StaysWithinRoundingOfTheReference) {
       {"11025 Hz", Tone(size, 11025, 0.5)},
       {"2205 Hz", Tone(size, 2205, 0.9)},
       {"1000 Hz + noise", Tone(size, 1000, 0.5)},
+      {"silence, then a click", Samples(size, 0)},
   };
   const Samples hiss = Noise(size, 9);
   for (std::size_t i = 0; i < size; ++i)
     signals[3].samples[i] = static_cast<int16_t>(signals[3].samples[i] + hiss[i] / 4);
-  std::size_t total = 0, off = 0;
-  for (const Signal& s : signals)
-    for (double threshold : {0.0, 3.0, 10.0, 100.0}) {
-      // The baseline code on one signal, the best code on the others.
-      const simd::ScopedPath path(&s == &signals[3] ? simd::Path::kBaseline : simd::Path::kAvx2);
-      const Differences d = Compare(s.samples, n, threshold);
-      EXPECT_EQ(d.more, 0u) << s.name << " threshold " << threshold;
-      total += 2 * size;
-      off += d.one + d.two;
+  signals[4].samples[size / 2] = 20000;
+  for (const simd::Path path : Paths()) {
+    const simd::ScopedPath scoped(path);
+    for (const Signal& s : signals)
+      for (double threshold : {0.0, 3.0, 10.0, 100.0}) {
+        const Outcome o = Compare(s.samples, n, threshold);
+        EXPECT_EQ(o.differing, 0u)
+            << s.name << " threshold " << threshold << " on " << simd::PathName(path);
+        EXPECT_EQ(o.memory_bins, 0u)
+            << s.name << " threshold " << threshold << " on " << simd::PathName(path);
+      }
+  }
+}
+
+// Noise at full scale (bins around 4e-6) at the thresholds that keep all,
+// part and nearly none of it, over 20 seconds in one call and a second call
+// carrying the memories.
+TEST(SpectralGate, StoresTheReferencesSamplesOverLongNoise) {
+  const int64_t n = 20 * 44100;
+  const Samples noise = Noise(static_cast<std::size_t>(GateSpan(n)), 17);
+  for (double threshold : {0.0, 3.0, 100.0}) {
+    const Outcome o = Compare(noise, n, threshold);
+    EXPECT_EQ(o.differing, 0u) << "threshold " << threshold;
+    EXPECT_EQ(o.memory_bins, 0u) << "threshold " << threshold;
+  }
+}
+
+// Source and destination one trac, or overlapping either way: each frame
+// reads what the frames before it left, on every path.
+TEST(SpectralGate, SourceAndDestinationMayBeOneTracOrOverlap) {
+  const int64_t n = 20000;
+  const std::size_t span = static_cast<std::size_t>(GateSpan(n));
+  const Samples start = Noise(span + 2000, 3);
+  for (const simd::Path path : Paths()) {
+    const simd::ScopedPath scoped(path);
+    for (const std::ptrdiff_t shift : {0, 1000, -1000}) {
+      const auto plain = std::make_unique<PhaseMemories>();
+      const auto fast = std::make_unique<PhaseMemories>();
+      Samples a = start, b = start;
+      const std::size_t from = 1000, to = static_cast<std::size_t>(1000 + shift);
+      ASSERT_TRUE(GateReference(a.data() + from, a.data() + to, n, 0.0, *plain));
+      ASSERT_TRUE(SpectralGate(b.data() + from, b.data() + to, n, 0.0, *fast));
+      EXPECT_EQ(a, b) << "shift " << shift << " on " << simd::PathName(path);
     }
-  EXPECT_LE(off * 200, total) << off << " of " << total;  // at most 0.5%
-  std::printf("fast gate: %zu of %zu samples off by 1 or 2\n", off, total);
+  }
 }
 
-TEST(SpectralGate, SourceAndDestinationMayBeOneTrac) {
-  const int64_t n = 5000;
-  const Samples start = Noise(static_cast<std::size_t>(GateSpan(n)), 3);
-  const auto plain = std::make_unique<PhaseMemories>();
-  const auto fast = std::make_unique<PhaseMemories>();
-  Samples a = start, b = start;
-  ASSERT_TRUE(GateReference(a.data(), a.data(), n, 0.0, *plain));
-  ASSERT_TRUE(SpectralGate(b.data(), b.data(), n, 0.0, *fast));
-  Differences d;
-  d.Add(a, b);
-  EXPECT_EQ(d.more, 0u);
-  EXPECT_LE(d.one + d.two, a.size() / 200);
-}
-
-// Every 16-bit value, on both paths, to the bit as the reference divides it;
+// Every 16-bit value, on every path, to the bit as the reference divides it;
 // three more values than a whole number of vector steps take the tail.
 TEST(SpectralGate, ConvertsEverySampleAsTheDivisionDoes) {
   Samples all(65536 + 3);
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int16_t>(i);
-  for (bool baseline : {false, true}) {
+  for (const simd::Path path : simd::kPaths) {
+    if (!simd::Supported(path)) continue;
+    const simd::ScopedPath scoped(path);
     std::vector<double> units(all.size());
-    {
-      const simd::ScopedPath path(baseline ? simd::Path::kBaseline : simd::Path::kAvx2);
-      ToFullScale(all.data(), all.size(), units.data());
-    }
+    ToFullScale(all.data(), all.size(), units.data());
     for (std::size_t i = 0; i < all.size(); ++i)
       ASSERT_EQ(std::bit_cast<uint64_t>(units[i]), std::bit_cast<uint64_t>(all[i] / kFullScale))
-          << all[i] << (baseline ? " (SSE2)" : "");
+          << all[i] << " on " << simd::PathName(path);
   }
 }
 
@@ -261,10 +285,7 @@ TEST(WavVocoder, CallsContinueTheLibrarysMemories) {
     const Samples got(dst.sample, dst.sample + span);
     Samples reference(static_cast<std::size_t>(span), 0), first_load(reference);
     GateReference(noise.data(), reference.data(), n, 0.0, *carried);
-    Differences d;
-    d.Add(got, reference);
-    EXPECT_EQ(d.more, 0u);
-    EXPECT_LE(d.one + d.two, got.size() / 200);
+    EXPECT_EQ(got, reference);
     if (call == 1) {
       GateReference(noise.data(), first_load.data(), n, 0.0, *fresh);
       for (std::size_t i = 0; i < got.size(); ++i) apart_from_fresh += got[i] != first_load[i];
