@@ -138,6 +138,8 @@ TEST(GateBound, TwiddlesStayOnTheUnitCircle) {
 // (3 in 10 M samples). Every sample and every memory is the definition's.
 // About 5 s in a release build (the reference runs at 2.5 M samples/s).
 TEST(SpectralGate, StaysExactOverALongCallOfHighTones) {
+  // On the plain path the gate is the reference: nothing to compare.
+  if (simd::Active() == simd::Path::kPlain) GTEST_SKIP() << "the plain path is the reference";
   const int64_t n = 10300000;
   const std::size_t span = static_cast<std::size_t>(GateSpan(n));
   std::vector<int16_t> source(span);

@@ -118,6 +118,8 @@ TEST(SpectralGate, StoresTheReferencesSamplesAndMemories) {
 // part and nearly none of it, over 20 seconds in one call and a second call
 // carrying the memories.
 TEST(SpectralGate, StoresTheReferencesSamplesOverLongNoise) {
+  // On the plain path the gate is the reference: nothing to compare.
+  if (simd::Active() == simd::Path::kPlain) GTEST_SKIP() << "the plain path is the reference";
   const int64_t n = 20 * 44100;
   const Samples noise = Noise(static_cast<std::size_t>(GateSpan(n)), 17);
   for (double threshold : {0.0, 3.0, 100.0}) {
