@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -59,8 +58,11 @@ TEST_F(OutputFileTest, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
     EXPECT_FALSE(out.direct());
     ASSERT_TRUE(out.Write("new contents", 12));
     EXPECT_EQ(Contents("a.wav"), "old");  // written aside, under another name
-    EXPECT_TRUE(std::regex_match(Names(), std::regex(R"(\.a\.wav\.[0-9a-f]{6}\.tmp a\.wav)")))
-        << Names();
+    // ".a.wav.XXXXXX.tmp a.wav", six hexadecimal digits in place of the X.
+    const std::string names = Names();
+    ASSERT_EQ(names.size(), 23u) << names;
+    EXPECT_EQ(names.substr(0, 7) + names.substr(13), ".a.wav..tmp a.wav") << names;
+    EXPECT_EQ(names.find_first_not_of("0123456789abcdef", 7), 13u) << names;
     ASSERT_TRUE(out.Commit());
   }
   EXPECT_EQ(Contents("a.wav"), "new contents");
