@@ -46,10 +46,10 @@ unsigned AnswerNumber(Result& result, long long value) {
 }
 
 // Opens argument 0 for reading, its name into *name: 0, or the status of
-// the failure (kOpenFailed, audio::kReadFailed) after its report (a name
-// with a zero byte is reported as empty).
+// the failure after its report (a name with a zero byte is reported as
+// empty): kOpenFailed, or read_failure when a read failed on the way.
 unsigned Open(const Args& args, audio::SourceFile* file, SF_INFO* info, unsigned fn,
-              const char** name) {
+              unsigned read_failure, const char** name) {
   const char* text = ReadFileName(args, 0);
   *name = text != nullptr ? text : "";
   if (text == nullptr) {
@@ -57,7 +57,8 @@ unsigned Open(const Args& args, audio::SourceFile* file, SF_INFO* info, unsigned
     return kOpenFailed;
   }
   audio::Reason reason;
-  const unsigned status = file->Open(text, info, &reason);
+  unsigned status = file->Open(text, info, &reason);
+  if (status == audio::kReadFailed) status = read_failure;
   if (status != 0) ReportFile(fn, status, *name, reason.text());
   return status;
 }
@@ -75,7 +76,8 @@ unsigned fn::WavQueryAudio(const Args& args, Result& result, unsigned fn) {
   SF_INFO info{};
   const char* name = nullptr;
   audio::SourceFile file;
-  if (Open(args, &file, &info, fn, &name) != 0) return AnswerNumber(result, kOpenFailed);
+  if (Open(args, &file, &info, fn, kOpenFailed, &name) != 0)
+    return AnswerNumber(result, kOpenFailed);
   int64_t frames = 0;
   if (!audio::CountFrames(file.get(), info.frames, info.format, info.channels, &frames))
     return RefuseForMemory();
@@ -104,7 +106,7 @@ unsigned fn::WavImport(const Args& args, Result& result, unsigned fn) {
   SF_INFO info{};
   const char* name = nullptr;
   audio::SourceFile file;
-  if (const unsigned status = Open(args, &file, &info, fn, &name))
+  if (const unsigned status = Open(args, &file, &info, fn, audio::kReadFailed, &name))
     return AnswerNumber(result, -static_cast<long long>(status));
   audio::Reason reason;
   if (!audio::CountFitsTheFile(info.frames, info.format, info.channels, file.Size(), &reason) ||

@@ -49,7 +49,7 @@ judge() {
   local label=$1 clean_out=$2 out=$3 failure=$4 reason=$5 before=$6
   if [ "$out" = "$clean_out" ]; then
     clean=$((clean + 1))
-  elif grep -qx "answer: $failure" <<<"$out" && grep -qF "$reason" <<<"$out" &&
+  elif grep -qx "answer: $failure" <<<"$out" && [[ $out == *"$reason"* ]] &&
        { [ -z "$before" ] || grep -qx "data: $before" <<<"$out"; } &&
        { ! grep -q '^left:' <<<"$out" || grep -qx 'left: none' <<<"$out"; }; then
     failed=$((failed + 1))
@@ -73,11 +73,12 @@ run() {
 }
 
 read_sweep() {  # what (import, query), file
-  local what=$1 file=$2 path=$work/$2 failure before clean_out reads n out
+  local what=$1 file=$2 path=$work/$2 failure block before clean_out reads n out
   clean=0 failed=0 status=0
   case $what in
-    import) failure=-121 before=$("$driver" import /nonexistent | sed -n 's/^data: //p') ;;
-    query) failure=120 before= ;;
+    import) failure=-121 block='error read audio data:'
+            before=$("$driver" import /nonexistent | sed -n 's/^data: //p') ;;
+    query) failure=120 block='error open audio file:' before= ;;
   esac
   clean_out=$("$driver" $what "$path")
   if ! grep -Eqx 'answer: ([1-9][0-9]*|2 44100 .*)' <<<"$clean_out"; then
@@ -88,7 +89,7 @@ read_sweep() {  # what (import, query), file
   for ((n = 1; n <= reads; n++)); do
     run out -e trace=read -P "$path" -e inject=read:error=EIO:when=$n "$driver" $what "$path"
     judge "$what $file, read $n failing" "$clean_out" "$out" $failure \
-          "$file: System error : Input/output error." "$before"
+          "$block"$'\n'"       $path: System error : Input/output error." "$before"
   done
   printf '%-11s %-9s %3d reads:  %3d answered as failures, %3d as the clean result\n' \
          $what $file $reads $failed $clean
