@@ -6,8 +6,8 @@ set -eu
 src=$1
 # Floor of each folder, bottom first; folders on one floor do not include
 # one another.
-declare -A floor=([core]=0 [trac]=1 [rexx]=2 [frame]=3 [wav]=4 [audio]=4
-                  [edit]=5 [fx]=5 [spectral]=5)
+declare -A floor=([core]=0 [file]=1 [trac]=2 [rexx]=3 [frame]=4 [wav]=5 [audio]=5
+                  [edit]=6 [fx]=6 [spectral]=6)
 status=0
 for dir in "$src"/*/; do
   name=$(basename "$dir")

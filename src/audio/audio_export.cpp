@@ -48,7 +48,7 @@ unsigned WriteAudio(SNDFILE* file, int format, std::span<const int16_t> left,
       written = sf_writef_short(file, shorts, static_cast<sf_count_t>(n));
     }
     if (written != static_cast<sf_count_t>(n)) {
-      reason->Set(sf_strerror(file));
+      reason->Sndfile(sf_error(file));
       return kWriteFailed;
     }
     done += n;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
 
 #include "rexx/functions.h"
 #include "rexx/readers.h"
@@ -14,6 +13,8 @@
 #include "audio/audio_export.h"
 #include "audio/audio_format.h"
 #include "audio/audio_import.h"
+#include "audio/frame_checks.h"
+#include "audio/sound_file.h"
 #include "frame/check_trac.h"
 #include "audio/dither.h"
 #include "core/sample.h"
@@ -28,13 +29,8 @@ namespace {
 // block that names no function, as every work-memory report does). The
 // layer's memory is all work memory: file names are the arguments' own
 // characters, reasons are held in place.
-constexpr unsigned kOpenFailed = Number(ErrorCode::kAudioNotOpened);
+using audio::kOpenFailed;
 constexpr unsigned kBadChannels = Number(ErrorCode::kInvalidChannelChoice);
-
-struct SndfileCloser {
-  void operator()(SNDFILE* f) const { sf_close(f); }
-};
-using SoundFile = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 // The error block, then the line that names the file and the reason.
 void ReportFile(unsigned fn, unsigned code, const char* name, const char* reason) {
@@ -49,18 +45,22 @@ unsigned AnswerNumber(Result& result, long long value) {
   return kAccepted;
 }
 
-// Opens argument 0 with libsndfile, its name into *name; null after the
-// report of a failure (a name with a zero byte is reported as empty).
-SoundFile Open(const Args& args, int mode, SF_INFO* info, unsigned fn, const char** name) {
+// Opens argument 0 for reading, its name into *name: 0, or the status of
+// the failure after its report (a name with a zero byte is reported as
+// empty): kOpenFailed, or read_failure when a read failed on the way.
+unsigned Open(const Args& args, audio::SourceFile* file, SF_INFO* info, unsigned fn,
+              unsigned read_failure, const char** name) {
   const char* text = ReadFileName(args, 0);
   *name = text != nullptr ? text : "";
   if (text == nullptr) {
     ReportFile(fn, kOpenFailed, *name, "the name holds a zero byte");
-    return nullptr;
+    return kOpenFailed;
   }
-  SoundFile file(sf_open(text, mode, info));
-  if (!file) ReportFile(fn, kOpenFailed, *name, sf_strerror(nullptr));
-  return file;
+  audio::Reason reason;
+  unsigned status = file->Open(text, info, &reason);
+  if (status == audio::kReadFailed) status = read_failure;
+  if (status != 0) ReportFile(fn, status, *name, reason.text());
+  return status;
 }
 
 // A trac pointer that may be left out or empty: false after ErrorCode 4.
@@ -71,14 +71,22 @@ bool ReadOptionalPointer(const Args& args, unsigned index, unsigned fn, bool* gi
 
 }  // namespace
 
+// The query has one failure status, 120, whatever went wrong with the file.
 unsigned fn::WavQueryAudio(const Args& args, Result& result, unsigned fn) {
   SF_INFO info{};
   const char* name = nullptr;
-  const SoundFile file = Open(args, SFM_READ, &info, fn, &name);
-  if (!file) return AnswerNumber(result, kOpenFailed);
+  audio::SourceFile file;
+  if (Open(args, &file, &info, fn, kOpenFailed, &name) != 0)
+    return AnswerNumber(result, kOpenFailed);
   int64_t frames = 0;
   if (!audio::CountFrames(file.get(), info.frames, info.format, info.channels, &frames))
     return RefuseForMemory();
+  audio::Reason reason;
+  if (file.ReadStatus(&reason) != 0 ||
+      !audio::CountFitsTheFile(frames, info.format, info.channels, file.Size(), &reason)) {
+    ReportFile(fn, kOpenFailed, name, reason.text());
+    return AnswerNumber(result, kOpenFailed);
+  }
   result.format("%d %d %d %" PRId64 " %" PRId64 " %s %s", info.channels, info.samplerate,
                 audio::EncodingBits(info.format), frames,
                 audio::FramesAtTracRate(frames, info.samplerate), audio::ContainerName(info.format),
@@ -97,10 +105,16 @@ unsigned fn::WavImport(const Args& args, Result& result, unsigned fn) {
 
   SF_INFO info{};
   const char* name = nullptr;
-  const SoundFile file = Open(args, SFM_READ, &info, fn, &name);
-  if (!file) return AnswerNumber(result, -static_cast<long long>(kOpenFailed));
-  audio::ChannelPlan plan;
+  audio::SourceFile file;
+  if (const unsigned status = Open(args, &file, &info, fn, audio::kReadFailed, &name))
+    return AnswerNumber(result, -static_cast<long long>(status));
   audio::Reason reason;
+  if (!audio::CountFitsTheFile(info.frames, info.format, info.channels, file.Size(), &reason) ||
+      !audio::DataHoldsWhatTheHeaderAnnounces(file.get(), info.frames, &reason)) {
+    ReportFile(fn, audio::kReadFailed, name, reason.text());
+    return AnswerNumber(result, -static_cast<long long>(audio::kReadFailed));
+  }
+  audio::ChannelPlan plan;
   if (!audio::PlanChannels(info.channels, options, two_tracs, &plan, &reason)) {
     ReportFile(fn, kBadChannels, name, reason.text());
     return AnswerNumber(result, -static_cast<long long>(kBadChannels));
@@ -131,9 +145,11 @@ unsigned fn::WavImport(const Args& args, Result& result, unsigned fn) {
   int64_t stored = 0;
   const audio::SourceInfo source{info.channels, info.samplerate, info.format,
                                  counted ? info.frames : -1};
-  const unsigned status = audio::DecodeAudio(file.get(), source, plan, options.rounding, dither,
-                                             {decoded.get(), samples}, &stored, &reason);
+  unsigned status = audio::DecodeAudio(file.get(), source, plan, options.rounding, dither,
+                                       {decoded.get(), samples}, &stored, &reason);
   if (status == audio::kNoWorkMemory) return RefuseForMemory();
+  // A failed read ends the data early, whatever the decoder made of it.
+  if (const unsigned failed = file.ReadStatus(&reason)) status = failed;
   if (status != 0) {
     ReportFile(fn, status, name, reason.text());
     return AnswerNumber(result, -static_cast<long long>(status));
@@ -177,20 +193,16 @@ unsigned fn::WavExport(const Args& args, Result& result, unsigned fn) {
   info.samplerate = kSampleRateInt;
   info.channels = stereo ? 2 : 1;
   info.format = format;
-  SoundFile file(sf_open(name, SFM_WRITE, &info));
-  if (!file) {
-    ReportFile(fn, kOpenFailed, name, sf_strerror(nullptr));
-    return AnswerNumber(result, kOpenFailed);
-  }
   audio::Reason reason;
-  unsigned status =
-      audio::WriteAudio(file.get(), format, from_left.samples(n),
-                        stereo ? from_right.samples(n) : std::span<int16_t>{}, block, &reason);
-  // Closing is where coded formats write their last blocks.
-  const int closed = sf_close(file.release());
-  if (status == 0 && closed != 0) {
-    status = audio::kWriteFailed;
-    reason.Set(sf_error_number(closed));
+  audio::TargetFile file;
+  unsigned status = file.Open(name, &info, &reason);
+  if (status == 0) {
+    status =
+        audio::WriteAudio(file.get(), format, from_left.samples(n),
+                          stereo ? from_right.samples(n) : std::span<int16_t>{}, block, &reason);
+    // Closing is where coded formats write their last blocks; the file takes
+    // the target's place only when every write succeeded.
+    status = file.Close(status, &reason);
   }
   if (status != 0) ReportFile(fn, status, name, reason.text());
   return AnswerNumber(result, status);

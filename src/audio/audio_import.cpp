@@ -66,7 +66,7 @@ struct Sink {
 // The status of a decoding that read frames_read frames to the end.
 unsigned EndOfData(SNDFILE* file, const SourceInfo& info, int64_t frames_read, Reason* reason) {
   if (sf_error(file) != SF_ERR_NO_ERROR) {
-    reason->Set(sf_strerror(file));
+    reason->Sndfile(sf_error(file));
     return kReadFailed;
   }
   if (info.frames >= 0 && frames_read < info.frames) {

@@ -13,6 +13,13 @@ class Reason {
 
   void Set(const char* text);
   void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The system's reason for an errno, in libsndfile's words for one
+  // ("System error : No space left on device.").
+  void System(int error);
+  // libsndfile's text for one of its error numbers (sf_error). Its own
+  // sf_strerror prints a line on standard output for a number it has no
+  // text for (the Vorbis writer leaves -1): a negative one is told here.
+  void Sndfile(int number);
   const char* text() const { return text_; }
 
  private:

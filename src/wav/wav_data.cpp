@@ -101,38 +101,6 @@ class Source {
   bool failed_ = false;
 };
 
-// Where the data of a write goes: the stream's file descriptor once the
-// stream's buffer (the header) is written out, when it has one; the stream
-// itself otherwise.
-class Sink {
- public:
-  explicit Sink(std::FILE* file) : file_(file), fd_(fileno(file)) {
-    if (fd_ >= 0 && std::fflush(file) != 0) failed_ = true;
-  }
-  // False when the bytes could not all be written.
-  bool Write(const void* from, std::size_t bytes) {
-    if (failed_) return false;
-    if (fd_ < 0) return std::fwrite(from, 1, bytes, file_) == bytes;
-    const auto* at = static_cast<const uint8_t*>(from);
-    while (bytes > 0) {
-      const ssize_t n = write(fd_, at, bytes);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed_ = true;
-        return false;
-      }
-      at += n;
-      bytes -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
- private:
-  std::FILE* file_;
-  int fd_;
-  bool failed_ = false;
-};
-
 template <int SampleBytes>
 int16_t Decode(const uint8_t* in) {
   if constexpr (SampleBytes == 1)
@@ -265,10 +233,9 @@ DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs trac
   return DataStatus::kDone;
 }
 
-DataStatus WriteFrames(std::FILE* file, FromTracs tracs, uint32_t frames) {
+DataStatus WriteFrames(ByteSink& sink, FromTracs tracs, uint32_t frames) {
   const int16_t* const left = tracs.left;
   const int16_t* const right = tracs.right;
-  Sink sink(file);
   // Mono data in file order goes straight from the trac to the file.
   if (kSamplesInFileOrder && right == nullptr)
     return sink.Write(left, std::size_t{frames} * 2) ? DataStatus::kDone

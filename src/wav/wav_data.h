@@ -54,12 +54,21 @@ inline constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 // every other layout goes through one block.
 DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode);
 
+// Where WriteFrames puts its bytes: the file of a write (WavOutput), or
+// memory in a test.
+class ByteSink {
+ public:
+  // False when the bytes could not all be written.
+  virtual bool Write(const void* from, std::size_t bytes) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
 // Writes `frames` frames of 16-bit samples, low byte first: sample i of the
 // left trac, then (for stereo) sample i of the right one. A failed write ends
-// the writing with kStreamFailed. What the stream holds already (the
-// header) is written out first; the data then goes to the stream's file
-// descriptor when it has one. On a little-endian host mono data goes
+// the writing with kStreamFailed. On a little-endian host mono data goes
 // straight from the trac; stereo goes through one block.
-DataStatus WriteFrames(std::FILE* file, FromTracs tracs, uint32_t frames);
+DataStatus WriteFrames(ByteSink& sink, FromTracs tracs, uint32_t frames);
 
 }  // namespace ondul::wav

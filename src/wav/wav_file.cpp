@@ -32,10 +32,10 @@ IntoTracs CheckTracs(const TracPointers& tracs, uint32_t count, unsigned functio
   return {left.first, right.first};
 }
 
-WavFile::WavFile(const Args& args, const char* mode) {
+WavFile::WavFile(const Args& args) {
   const char* name = ReadFileName(args, 0);
   if (name == nullptr) return;
-  file_ = std::fopen(name, mode);
+  file_ = std::fopen(name, "rb");
   if (file_ != nullptr && IsDirectory(file_)) {
     std::fclose(file_);
     file_ = nullptr;
@@ -67,25 +67,8 @@ FileStatus WavFile::ReadData(const WaveHeader& header, const ReadRequest& reques
   return FileStatus::kNotRead;
 }
 
-FileStatus WavFile::WriteHeader(const WriteRequest& request) {
-  written_ = true;
-  const WaveHeader header =
-      MakePcm16Header(request.tracs.stereo ? 2 : 1, static_cast<uint32_t>(request.frames));
-  return std::fwrite(header.bytes.data(), 1, kHeaderBytes, file_) == kHeaderBytes
-             ? FileStatus::kDone
-             : FileStatus::kHeaderNotWritten;
-}
-
-FileStatus WavFile::WriteData(const WriteRequest& request, IntoTracs tracs) {
-  const DataStatus written =
-      WriteFrames(file_, {tracs.left, tracs.right}, static_cast<uint32_t>(request.frames));
-  // The rest of the data is not attempted; the file is incomplete.
-  return written == DataStatus::kDone ? FileStatus::kDone : FileStatus::kNotClosed;
-}
-
 FileStatus WavFile::Close(FileStatus so_far) {
-  const bool write_failed = written_ && std::ferror(file_) != 0;
-  const bool close_failed = std::fclose(file_) != 0 || write_failed;
+  const bool close_failed = std::fclose(file_) != 0;
   file_ = nullptr;
   return so_far == FileStatus::kDone && close_failed ? FileStatus::kNotClosed : so_far;
 }

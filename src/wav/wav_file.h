@@ -1,6 +1,7 @@
-// The WAV file of one call, from its name to its close: what the file
-// functions do between their argument checks and their answer. Nothing here
-// prints; every step answers a status for the function to report.
+// The WAV file a call reads, from its name to its close: what the reading
+// functions do between their argument checks and their answer (a write's
+// file is a WavOutput). Nothing here prints; every step answers a status for
+// the function to report.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +22,10 @@ enum class FileStatus : unsigned {
   kNotRiffWave = Number(ErrorCode::kNoRiffWave),
   kBadResolution = Number(ErrorCode::kInvalidResolution),
   kNotOpened = Number(ErrorCode::kFileNotOpened),
-  // Also a write of the data that failed.
+  // Also any failed write of a written file, its header's included.
   kNotClosed = Number(ErrorCode::kFileNotClosed),
   // A short header, or any failed read.
   kNotRead = Number(ErrorCode::kHeaderNotRead),
-  kHeaderNotWritten = Number(ErrorCode::kHeaderNotWritten),
 };
 
 // The SamplePointers of one call: the left (or only) trac, and for stereo
@@ -60,9 +60,9 @@ struct WriteRequest {
 // The open file of a call, closed when it goes out of scope.
 class WavFile {
  public:
-  // Opens the file that argument 0 names, in mode "rb" or "wb". A name with a
-  // zero byte inside, a directory and a failed open all leave it closed.
-  WavFile(const Args& args, const char* mode);
+  // Opens the file that argument 0 names for reading. A name with a zero
+  // byte inside, a directory and a failed open all leave it closed.
+  explicit WavFile(const Args& args);
   ~WavFile();
   WavFile(const WavFile&) = delete;
   WavFile& operator=(const WavFile&) = delete;
@@ -82,21 +82,12 @@ class WavFile {
   // The data of a read into tracs checked for FramesInData frames.
   FileStatus ReadData(const WaveHeader& header, const ReadRequest& request, IntoTracs tracs);
 
-  // For a write: the 16-bit 44100 Hz header of request.frames frames.
-  FileStatus WriteHeader(const WriteRequest& request);
-
-  // The data of a write from tracs checked for request.frames samples.
-  FileStatus WriteData(const WriteRequest& request, IntoTracs tracs);
-
   // Closes the file and gives the call's status: the status so far, or, when
-  // the work was done, kNotClosed if the close fails. For a written file a
-  // write that failed before counts as a failed close, since the close is
-  // where the stream's data is finally written out.
+  // the work was done, kNotClosed if the close fails.
   FileStatus Close(FileStatus so_far);
 
  private:
   std::FILE* file_ = nullptr;
-  bool written_ = false;
 };
 
 }  // namespace ondul::wav

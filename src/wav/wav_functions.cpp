@@ -8,6 +8,7 @@
 #include "rexx/report.h"
 #include "wav/wav_file.h"
 #include "wav/wav_format.h"
+#include "wav/wav_output.h"
 
 namespace ondul {
 namespace {
@@ -46,7 +47,7 @@ unsigned ReadCall(const Args& args, Result& result, unsigned fn, bool stereo) {
     request.frame_limit = length > 0 ? static_cast<uint32_t>(length) : UINT32_MAX;
   }
 
-  wav::WavFile file(args, "rb");
+  wav::WavFile file(args);
   if (!file.is_open()) return Answer(fn, wav::FileStatus::kNotOpened, result);
   wav::WaveHeader header;
   wav::FileStatus status = file.ReadHeader(&header);
@@ -68,20 +69,19 @@ unsigned WriteCall(const Args& args, Result& result, unsigned fn, bool stereo) {
   if (!ReadLengthArg(args, length_index, fn, ErrorCode::kInvalidSampleCount, &request.frames))
     return kRefused;
 
-  wav::WavFile file(args, "wb");
+  wav::WavOutput file(args);
   if (!file.is_open()) return Answer(fn, wav::FileStatus::kNotOpened, result);
-  const wav::FileStatus status = file.WriteHeader(request);
-  if (status != wav::FileStatus::kDone) return Answer(fn, status, result);
-  // Checked after the header: a refused trac leaves the header alone in the file.
+  // Checked once the file is open, before a byte is written: a refused trac
+  // leaves the target as it was (the file's end removes what was opened).
   const wav::IntoTracs tracs = wav::CheckTracs(request.tracs, request.frames, fn);
   if (tracs.left == nullptr) return kRefused;
-  return Answer(fn, file.Close(file.WriteData(request, tracs)), result);
+  return Answer(fn, file.Write(request, tracs), result);
 }
 
 }  // namespace
 
 unsigned fn::WavQueryFile(const Args& args, Result& result, unsigned fn) {
-  wav::WavFile file(args, "rb");
+  wav::WavFile file(args);
   if (!file.is_open()) return Answer(fn, wav::FileStatus::kNotOpened, result);
   wav::WaveHeader header;
   const wav::FileStatus status = file.ReadHeader(&header);

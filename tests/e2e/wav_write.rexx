@@ -27,12 +27,18 @@ call try "WavWriteStereo('none.wav', "l", "r")"
 call try "WavWriteMono('none.wav', "l", 5, 5)"
 say 'none.wav exists:' (stream('none.wav', 'c', 'query exists') \= '')
 
-say '-- a trac that fails its check leaves the header alone'
+say '-- a trac that fails its check leaves the file as it was, or makes none'
 call try "WavWriteStereo('head.wav', "l", "r", 17385)"
-say stream('head.wav', 'c', 'query size') WavQueryFile('head.wav')
+say 'head.wav exists:' (stream('head.wav', 'c', 'query exists') \= '')
+say WavWriteMono('head.wav', l, 4) stream('head.wav', 'c', 'query size')
+before = charin('head.wav', 1, 52)
+call stream 'head.wav', 'c', 'close'
+call try "WavWriteStereo('head.wav', "l", "r", 17385)"
 call try "WavWriteStereo('head.wav', "l", 12, 3)"
 call try "WavWriteMono('head.wav', '', 3)"
-say stream('head.wav', 'c', 'query size') WavQueryFile('head.wav')
+say stream('head.wav', 'c', 'query size') WavQueryFile('head.wav'),
+  'unchanged:' (charin('head.wav', 1, 52) == before)
+call stream 'head.wav', 'c', 'close'
 say WavWriteStereo('slack.wav', l, r, 17384) stream('slack.wav', 'c', 'query size')
 
 say '-- files that cannot be written'

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a sound file for the import: opened by libsndfile from
-// memory, channels planned, counted and decoded into a bounded output, as
-// WavImport does. The first byte chooses the options (one or two tracs,
+// memory, its count checked against its size and its header, channels
+// planned, counted and decoded into a bounded output, as WavImport does. The first byte chooses the options (one or two tracs,
 // rounding, a choice of channels); the rest is the file itself.
 // AddressSanitizer guards the output, so a sample stored past it is a crash.
 #include <sndfile.h>
@@ -13,6 +13,7 @@
 
 #include "audio/audio_format.h"
 #include "audio/audio_import.h"
+#include "audio/frame_checks.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
   if (file == nullptr) return 0;
 
+  Reason checked;
+  (void)CountFitsTheFile(info.frames, info.format, info.channels, memory.size, &checked);
+  (void)DataHoldsWhatTheHeaderAnnounces(file, info.frames, &checked);
   const bool two_tracs = (options & 1) != 0;
   const char* const choices[] = {
       "", "NODITHER", "CHANNELS=2", "CHANNELS=2,1 NODITHER", "CHANNELS=3,1", "CHANNELS=1"};

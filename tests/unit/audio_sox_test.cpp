@@ -271,6 +271,8 @@ TEST_F(AudioSox, StereoIntoOneTracIsMixedAndChannelsCanBeChosen) {
 TEST_F(AudioSox, ImportRefusesBadFilesAndSmallTracsLeavingTheTracsAlone) {
   Sox("-D -r 44100 -n -c 2 -b 16 s.wav synth 20000s whitenoise");
   Sox("-D s.wav s.flac");
+  Sox("-D s.wav s.aiff");
+  Sox("-D s.wav huge.flac");
   Sox("-r 44100 -n -c 2 s.mp3 synth 1 sine 440");
   {
     std::ofstream(Path("text.wav")) << "not a sound file at all, though its name says so\n";
@@ -278,7 +280,20 @@ TEST_F(AudioSox, ImportRefusesBadFilesAndSmallTracsLeavingTheTracsAlone) {
     std::fstream f(Path("s.flac"), std::ios::in | std::ios::out | std::ios::binary);
     f.seekp(static_cast<std::streamoff>(fs::file_size(Path("s.flac")) / 2));
     f.write(std::string(400, '\x55').data(), 400);
+    // One whose header announces 2^36 - 1 frames (its 36-bit count, from
+    // the low half of the STREAMINFO's 14th byte).
+    std::fstream h(Path("huge.flac"), std::ios::in | std::ios::out | std::ios::binary);
+    h.seekg(21);
+    const char low = static_cast<char>(h.get() | 0x0F);
+    h.seekp(21);
+    h.write(&low, 1).write("\xFF\xFF\xFF\xFF", 4);
   }
+  // Files cut short: the WAV header alone, announcing its 20000 frames; the
+  // AIFF cut in the middle of its data.
+  fs::copy_file(Path("s.wav"), Path("cut.wav"));
+  fs::resize_file(Path("cut.wav"), 44);
+  fs::copy_file(Path("s.aiff"), Path("cut.aiff"));
+  fs::resize_file(Path("cut.aiff"), fs::file_size(Path("s.aiff")) / 2);
   // 20000 frames do not fit 100 samples and the slack of 16384.
   Trac left(20000), right(20000), small(100);
   struct Case {
@@ -302,6 +317,22 @@ TEST_F(AudioSox, ImportRefusesBadFilesAndSmallTracsLeavingTheTracsAlone) {
        "-121",
        "Ondul: function WavImport.\n       error read audio data:\n       " + Path("s.flac") +
            ": the data ends after 8192 of 20000 frames\n"},
+      {{Path("cut.wav"), left.Pointer(), right.Pointer()},
+       0,
+       "-121",
+       "Ondul: function WavImport.\n       error read audio data:\n       " + Path("cut.wav") +
+           ": the data ends after 0 frames: 0 of the 80000 bytes its header announces\n"},
+      {{Path("cut.aiff"), left.Pointer(), right.Pointer()},
+       0,
+       "-121",
+       "Ondul: function WavImport.\n       error read audio data:\n       " + Path("cut.aiff") +
+           ": the data ends after 9989 frames: 39964 of the 80008 bytes its header announces\n"},
+      {{Path("huge.flac"), left.Pointer(), right.Pointer()},
+       0,
+       "-121",
+       "Ondul: function WavImport.\n       error read audio data:\n       " + Path("huge.flac") +
+           ": 68719476735 frames announced, more than the file's " +
+           std::to_string(fs::file_size(Path("huge.flac"))) + " bytes hold\n"},
       {{Path("s.wav"), left.Pointer(), small.Pointer()},
        kRefused,
        "",
@@ -333,6 +364,25 @@ TEST_F(AudioSox, ImportRefusesBadFilesAndSmallTracsLeavingTheTracsAlone) {
     EXPECT_TRUE(left.Untouched() && right.Untouched() && small.Untouched());
   }
   EXPECT_EQ(Call(fn::WavQueryAudio, {Path("text.wav")}).result, "120");
+  // The query tells what the cut files hold, and refuses a count no file
+  // of that size holds.
+  EXPECT_EQ(Call(fn::WavQueryAudio, {Path("cut.wav")}).result, "2 44100 16 0 0 WAV PCM_16");
+  EXPECT_EQ(Call(fn::WavQueryAudio, {Path("huge.flac")}).result, "120");
+}
+
+// A file written as a stream (to a pipe) announces no length: SoX puts
+// 0x7FFFF000 in a WAV header's data size, and the import takes the frames
+// the file holds.
+TEST_F(AudioSox, AFileWrittenAsAStreamImportsWhole) {
+  Sox("-D -r 44100 -n -c 2 -b 16 -t wav - synth 3000s whitenoise | cat > streamed.wav");
+  Sox("-D -r 44100 -n -c 2 -b 16 -t aiff - synth 3000s whitenoise | cat > streamed.aiff");
+  for (const char* file : {"streamed.wav", "streamed.aiff"}) {
+    SCOPED_TRACE(file);
+    Trac left(3000), right(3000);
+    const Answer a = Call(fn::WavImport, {Path(file), left.Pointer(), right.Pointer()});
+    EXPECT_EQ(a.result, "3000");
+    EXPECT_EQ(a.printed, "");
+  }
 }
 
 // Exported files read back as SoX reads them: exact for the PCM and FLAC

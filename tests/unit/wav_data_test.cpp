@@ -5,7 +5,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -188,12 +190,21 @@ TEST(ReadFrames, LeavesTheStreamAfterTheFramesRead) {
   }
 }
 
-std::vector<uint8_t> Contents(std::FILE* file) {
-  std::vector<uint8_t> bytes;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
-  return bytes;
-}
+// A sink that takes `good` bytes and then fails, counting the writes it is
+// given: a disk that fills in the middle of a file.
+struct MemorySink : ByteSink {
+  explicit MemorySink(std::size_t good = SIZE_MAX) : good(good) {}
+  bool Write(const void* from, std::size_t n) override {
+    ++writes;
+    const auto* at = static_cast<const uint8_t*>(from);
+    const std::size_t taken = std::min(n, good - bytes.size());
+    bytes.insert(bytes.end(), at, at + taken);
+    return taken == n;
+  }
+  std::size_t good;
+  Bytes bytes;
+  int writes = 0;
+};
 
 TEST(WriteFrames, InterleavesLowByteFirstAcrossBlocks) {
   // More frames than one block holds, in both layouts.
@@ -205,12 +216,10 @@ TEST(WriteFrames, InterleavesLowByteFirstAcrossBlocks) {
   }
   test::OnEveryPath([&](simd::Path) {
     for (bool stereo : {true, false}) {
-      // Bytes still in the stream's buffer (the header) come first.
-      std::FILE* file = std::tmpfile();
-      std::fputs("RIFF", file);
-      EXPECT_EQ(WriteFrames(file, {left.data(), stereo ? right.data() : nullptr}, n),
+      MemorySink sink;
+      EXPECT_EQ(WriteFrames(sink, {left.data(), stereo ? right.data() : nullptr}, n),
                 DataStatus::kDone);
-      std::vector<uint8_t> want = {'R', 'I', 'F', 'F'};
+      Bytes want;
       auto put = [&](int16_t s) {
         want.push_back(static_cast<uint8_t>(s & 0xFF));
         want.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
@@ -219,19 +228,17 @@ TEST(WriteFrames, InterleavesLowByteFirstAcrossBlocks) {
         put(left[i]);
         if (stereo) put(right[i]);
       }
-      EXPECT_EQ(Contents(file), want) << (stereo ? "stereo" : "mono");
-      std::fclose(file);
+      EXPECT_EQ(sink.bytes, want) << (stereo ? "stereo" : "mono");
     }
   });
 }
 
-// A stream whose reads give `good` bytes of data and then fail with EIO,
-// and whose writes fail once `good` bytes were taken: a disk that breaks
-// in the middle of a file.
+// A stream whose reads give `good` bytes of data and then fail with EIO: a
+// disk that breaks in the middle of a file.
 class FailingStream {
  public:
-  explicit FailingStream(std::size_t good, const char* mode) : good_(good) {
-    file = fopencookie(this, mode, {&Read, &Write, nullptr, nullptr});
+  explicit FailingStream(std::size_t good) : good_(good) {
+    file = fopencookie(this, "r", {&Read, nullptr, nullptr, nullptr});
     std::setvbuf(file, nullptr, _IOFBF, 4096);
   }
   ~FailingStream() { std::fclose(file); }
@@ -249,16 +256,6 @@ class FailingStream {
     self->at_ += n;
     return static_cast<ssize_t>(n);
   }
-  static ssize_t Write(void* cookie, const char*, std::size_t size) {
-    auto* self = static_cast<FailingStream*>(cookie);
-    const std::size_t n = std::min(size, self->good_ - self->at_);
-    if (n == 0) {
-      errno = EIO;
-      return -1;
-    }
-    self->at_ += n;
-    return static_cast<ssize_t>(n);
-  }
   std::size_t good_, at_ = 0;
 };
 
@@ -270,7 +267,7 @@ TEST(ReadFrames, AFailedReadIsNotTheEndOfTheFile) {
     for (int bits : {8, 16})
       for (bool stereo : {false, true})
         for (Mode mode : {Mode::kOverwrite, Mode::kMix}) {
-          FailingStream in(good, "r");
+          FailingStream in(good);
           EXPECT_EQ(ReadFrames(in.file, bits, frames,
                                {left.data(), stereo ? right.data() : nullptr}, mode),
                     DataStatus::kStreamFailed)
@@ -278,7 +275,7 @@ TEST(ReadFrames, AFailedReadIsNotTheEndOfTheFile) {
         }
   // Unknown resolutions are refused at the first byte; a failed first byte
   // is a failure, not an empty chunk.
-  FailingStream none(0, "r");
+  FailingStream none(0);
   EXPECT_EQ(ReadFrames(none.file, 24, 1, {left.data(), nullptr}, Mode::kOverwrite),
             DataStatus::kStreamFailed);
 }
@@ -287,10 +284,11 @@ TEST(WriteFrames, AFailedWriteEndsTheWriting) {
   const uint32_t frames = kBlockBytes;
   Samples samples(frames, 1);
   for (bool stereo : {false, true}) {
-    FailingStream out(kBlockBytes / 2 + 3, "w");
-    EXPECT_EQ(WriteFrames(out.file, {samples.data(), stereo ? samples.data() : nullptr}, frames),
+    MemorySink sink(kBlockBytes / 2 + 3);
+    EXPECT_EQ(WriteFrames(sink, {samples.data(), stereo ? samples.data() : nullptr}, frames),
               DataStatus::kStreamFailed)
         << (stereo ? "stereo" : "mono");
+    EXPECT_EQ(sink.writes, 1);  // nothing is attempted after the failure
   }
 }
 
@@ -303,13 +301,24 @@ TEST(WavDataDeathTest, NoRoomForABlockStillMovesTheData) {
     Bytes data(4 * n);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
     Stream in(data);
-    std::FILE* out = std::tmpfile();
+    // Compares what is written with the data byte by byte: no room for a
+    // copy either.
+    struct Comparing : ByteSink {
+      bool Write(const void* from, std::size_t bytes) override {
+        same = same && at + bytes <= want->size() &&
+               std::memcmp(from, want->data() + at, bytes) == 0;
+        at += bytes;
+        return true;
+      }
+      const Bytes* want;
+      std::size_t at = 0;
+      bool same = true;
+    } out;
+    out.want = &data;
     Samples left(n), right(n), want_l(n), want_r(n);
     ReadByteAtATime(data, 16, n, want_l.data(), want_r.data(), Mode::kOverwrite);
-    std::fgetc(in.file);  // the streams' own buffers exist before the limit
+    std::fgetc(in.file);  // the stream's own buffer exists before the limit
     std::rewind(in.file);
-    std::fputc(0, out);
-    std::rewind(out);
     // Room for the stack to grow a little, none for a block of 1 MiB.
     long pages = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -323,10 +332,8 @@ TEST(WavDataDeathTest, NoRoomForABlockStillMovesTheData) {
     const bool read = ReadFrames(in.file, 16, n, {left.data(), right.data()}, Mode::kOverwrite) ==
                           DataStatus::kDone &&
                       left == want_l && right == want_r;
-    bool written = WriteFrames(out, {left.data(), right.data()}, n) == DataStatus::kDone;
-    std::rewind(out);  // compared byte by byte: no room for a copy either
-    for (uint8_t b : data) written = written && std::fgetc(out) == b;
-    written = written && std::fgetc(out) == EOF;
+    const bool written = WriteFrames(out, {left.data(), right.data()}, n) == DataStatus::kDone &&
+                         out.same && out.at == data.size();
     std::exit(read && written ? 0 : 1);
   };
   EXPECT_EXIT(copy_under_limit(), testing::ExitedWithCode(0), "");

@@ -1,4 +1,4 @@
-#include "wav/wav_file.h"
+#include "wav/wav_output.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,18 +16,20 @@
 namespace ondul::wav {
 namespace {
 
-TEST(WavFile, HeaderThatCannotBeWrittenIsAStatusNotAReport) {
-  const Arg name{"/dev/null", 9};
-  WavFile read_only(Args(1, &name), "rb");
-  ASSERT_TRUE(read_only.is_open());
+// A failed write, the header's included, is a status for the function to
+// report: nothing is printed here.
+TEST(WavOutput, AFailedWriteIsAStatusNotAReport) {
+  const Arg name{"/dev/full", 9};
+  WavOutput full{Args(1, &name)};
+  ASSERT_TRUE(full.is_open());
   WriteRequest request;
   request.frames = 10;
+  const int16_t samples[10] = {};
   FileStatus status = FileStatus::kDone;
-  const std::string printed = test::CaptureStdout([&] { status = read_only.WriteHeader(request); });
-  EXPECT_EQ(status, FileStatus::kHeaderNotWritten);
+  const std::string printed =
+      test::CaptureStdout([&] { status = full.Write(request, {const_cast<int16_t*>(samples)}); });
+  EXPECT_EQ(status, FileStatus::kNotClosed);
   EXPECT_EQ(printed, "");
-  // The close keeps the first failure.
-  EXPECT_EQ(read_only.Close(status), FileStatus::kHeaderNotWritten);
 }
 
 }  // namespace
