@@ -5,6 +5,10 @@
 # namespace or mount can be had.
 # usage: full_disk.sh LIBRARY_DIR [SANITIZED]
 set -u
+if [ -n "${ONDUL_EMULATED:-}" ]; then
+  echo "skipped under emulation: the faults would reach the emulator too"
+  exit 77
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = --inside ]; then
   disk=$2

@@ -11,6 +11,10 @@
 # folder.
 # usage: io_sweep.sh IO_FAULTS_PROGRAM
 set -u
+if [ -n "${ONDUL_EMULATED:-}" ]; then
+  echo "skipped under emulation: the faults would reach the emulator too"
+  exit 77
+fi
 driver=$(realpath "$1")
 if ! strace -qq -o /dev/null true 2>/dev/null; then
   echo "skipped: strace cannot trace here"
