@@ -187,6 +187,12 @@
       "      > pointer to right channel (empty: mono)\n"                                          \
       "      > length (samples)\n"                                                                \
       "     [> format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)]\n"                                 \
+      "      < 0 | error\n")                                                                      \
+  /* Levels. */                                                                                   \
+  ROW(WavStats, 35, 3, 3, kReport, "Stats",                                                       \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > stem of levels (MIN MAX PEAK PEAK_DB RMS RMS_DB DC FULLSCALE LENGTH)\n"            \
       "      < 0 | error\n")
 
 namespace ondul {
