@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Makes the arm64 system root that the cross build links against and that
-# qemu runs its programs in: Debian's arm64 packages of the libraries,
-# Regina, GoogleTest and Google Benchmark, and what they depend on. debootstrap's first stage
-# (--foreign) fetches them all; its second stage would need a chroot into
-# arm64 binaries, so the packages are unpacked with dpkg-deb instead, which
-# is all that linking and running under `qemu-aarch64-static -L ROOT` need.
+# qemu runs its programs in: Debian's arm64 packages of the libraries (ALSA's
+# among them), Regina, GoogleTest and Google Benchmark, and what they depend
+# on. debootstrap's first stage (--foreign) fetches them all; its second
+# stage would need a chroot into arm64 binaries, so the packages are
+# unpacked with dpkg-deb instead, which is all that linking and running
+# under `qemu-aarch64-static -L ROOT` need.
 # Nothing is added to the machine's own package manager.
 # A root already made with the same suite and packages is kept.
 # usage: scripts/arm64-root.sh ROOT
 set -eu
 root=$1
 suite=bookworm
-packages=libregina3-dev,regina-rexx,libsndfile1-dev,libsoxr-dev,libfftw3-dev,libgtest-dev,libbenchmark-dev
+packages=libregina3-dev,regina-rexx,libsndfile1-dev,libsoxr-dev,libfftw3-dev,libasound2-dev,libgtest-dev,libbenchmark-dev
 stamp="$root/.ondul-root"
 want="$suite $packages"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then

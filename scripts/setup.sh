@@ -6,7 +6,7 @@
 # usage: scripts/setup.sh [build]
 set -eu
 packages=(g++ cmake make pkg-config regina-rexx libregina3-dev libsndfile1-dev libsoxr-dev
-          libfftw3-dev)
+          libfftw3-dev libasound2-dev)
 if [ "${1:-}" != build ]; then
   # SoX with its MP3 handler makes the test files of every format.
   packages+=(sox libsox-fmt-mp3 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev

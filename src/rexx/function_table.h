@@ -193,6 +193,12 @@
       "      > pointer\n"                                                                         \
       "      > length (samples)\n"                                                                \
       "      > stem of levels (MIN MAX PEAK PEAK_DB RMS RMS_DB DC FULLSCALE LENGTH)\n"            \
+      "      < 0 | error\n")                                                                      \
+  /* Listening, on ALSA's default device. */                                                     \
+  ROW(WavPlay, 37, 2, 3, kReport, "Play",                                                         \
+      "      > pointer to left channel\n"                                                         \
+      "     [> pointer to right channel (empty: mono)]\n"                                         \
+      "      > length (samples)\n"                                                                \
       "      < 0 | error\n")
 
 namespace ondul {
