@@ -21,29 +21,8 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
 fi
 
 # The mirror that the machine's own apt takes this suite from, unless
-# ONDUL_ARM64_MIRROR names one: the first URI of a deb822 stanza (.sources)
-# or of a one-line entry (sources.list) whose suites include it.
-find_mirror() {
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk -v suite="$suite" '
-      function flush() { if (deb && has && uri != "") { print uri; found = 1; exit } deb = has = 0; uri = "" }
-      /^[ \t]*$/ { flush(); next }
-      /^[ \t]*#/ { next }
-      tolower($1) == "types:" { for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1 }
-      tolower($1) == "uris:" { uri = $2 }
-      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == suite) has = 1 }
-      END { if (!found) flush() }' "$f"
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    # deb [options] URI SUITE COMPONENTS...
-    sed -e 's/#.*//' -e 's/\[[^]]*\]//' "$f" |
-      awk -v suite="$suite" '$1 == "deb" && $3 == suite { print $2 }'
-  done
-}
-mirror=${ONDUL_ARM64_MIRROR:-$(find_mirror | head -n 1)}
+# ONDUL_ARM64_MIRROR names one.
+mirror=${ONDUL_ARM64_MIRROR:-$("$(dirname "$0")/debian-mirror.sh" "$suite")}
 if [ -z "$mirror" ]; then
   echo "arm64 root: no apt source for $suite found; set ONDUL_ARM64_MIRROR" >&2
   exit 1
