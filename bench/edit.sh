@@ -10,7 +10,8 @@
 # (Google Benchmark) against the SoX effect alone, its run minus its plain
 # copy run (for two inputs: the copy of the first plus a read of the
 # second; for generators: writing as much silence); copy and mute against
-# memcpy and memset. ref/us above 1: ours is faster.
+# memcpy and memset, the levels (WavStats) against a memcpy of the same
+# bytes. ref/us above 1: ours is faster.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh" edit_bench "$@"
@@ -36,6 +37,7 @@ rows=(
   "pink|pink|-|${silence[*]} synth 600 pinknoise vol 0.1"
   "peak|peak|-|-"
   "seek|seek|-|-"
+  "stats|stats|-|$a $out stats"
 )
 
 for round in $(seq "$rounds"); do
@@ -61,5 +63,6 @@ row "WavWhiteNoiseOsc" "sox synth whitenoise" white e2e:sox:white BM_WhiteNoise 
 row "WavPinkNoiseOsc" "sox synth pinknoise (other filter)" pink e2e:sox:pink BM_PinkNoise "$(effect_ns e2e:sox:pink sox:silence)"
 row "WavPeak" "(no SoX equivalent)" peak "" BM_Peak
 row "WavSeek (nothing found)" "(no SoX equivalent)" seek "" BM_Seek
+row "WavStats" "sox stats; memcpy" stats e2e:sox:stats BM_Stats "$copy"
 echo "SoX clips where the library wraps; its mix, fades and generators use floating point."
 echo "Kernel ref '-': the SoX effect is not above a tenth of its whole run (not measurable this way)."

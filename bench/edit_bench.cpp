@@ -1,5 +1,5 @@
 // Speed of the editors and generators on 10 minutes of 44100 Hz audio, with
-// memcpy and memset as the reference for copy, mix and mute.
+// memcpy and memset as the reference for copy, mix, mute and the levels.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "edit/mute_revert.h"
 #include "edit/noise.h"
 #include "edit/probes.h"
+#include "edit/sample_stats.h"
 #include "edit/tones.h"
 
 namespace {
@@ -106,6 +107,14 @@ void BM_Seek(benchmark::State& state) {  // a limit nothing exceeds: the whole r
   Done(state);
 }
 
+// The levels of WavStats in one pass, against a memcpy of the same bytes.
+void BM_Stats(benchmark::State& state) {
+  Tracs& t = Audio();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(MeasureStats({t.source.data(), std::size_t{kSamples}}));
+  Done(state);
+}
+
 void BM_SinOsc(benchmark::State& state) {
   Tracs& t = Audio();
   for (auto _ : state)
@@ -150,6 +159,7 @@ BENCHMARK(BM_FadeLog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Revert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peak)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Seek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SinOsc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestOsc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhiteNoise)->Unit(benchmark::kMillisecond);

@@ -31,6 +31,7 @@ select
   when op = 'pink' then call WavPinkNoiseOsc p, n, 0.1
   when op = 'peak' then call WavPeak p, n
   when op = 'seek' then call WavSeek p, n, 1            /* nothing above: the whole run */
+  when op = 'stats' then call WavStats p, n, 'levels.'
   when op = 'band' then call WavFilterBand p, n, 1000, 100, 1
   when op = 'high' then call WavFilterHigh p, n, 1000, 1
   when op = 'low' then call WavFilterLow p, n, 1000, 1

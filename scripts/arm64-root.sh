@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Makes the arm64 system root that the cross build links against and that
-# qemu runs its programs in: Debian's arm64 packages of the libraries,
-# Regina, GoogleTest and Google Benchmark, and what they depend on. debootstrap's first stage
-# (--foreign) fetches them all; its second stage would need a chroot into
-# arm64 binaries, so the packages are unpacked with dpkg-deb instead, which
-# is all that linking and running under `qemu-aarch64-static -L ROOT` need.
+# qemu runs its programs in: Debian's arm64 packages of the libraries (ALSA's
+# among them), Regina, GoogleTest and Google Benchmark, and what they depend
+# on. debootstrap's first stage (--foreign) fetches them all; its second
+# stage would need a chroot into arm64 binaries, so the packages are
+# unpacked with dpkg-deb instead, which is all that linking and running
+# under `qemu-aarch64-static -L ROOT` need.
 # Nothing is added to the machine's own package manager.
 # A root already made with the same suite and packages is kept.
 # usage: scripts/arm64-root.sh ROOT
 set -eu
 root=$1
 suite=bookworm
-packages=libregina3-dev,regina-rexx,libsndfile1-dev,libsoxr-dev,libfftw3-dev,libgtest-dev,libbenchmark-dev
+packages=libregina3-dev,regina-rexx,libsndfile1-dev,libsoxr-dev,libfftw3-dev,libasound2-dev,libgtest-dev,libbenchmark-dev
 stamp="$root/.ondul-root"
 want="$suite $packages"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
@@ -20,29 +21,8 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
 fi
 
 # The mirror that the machine's own apt takes this suite from, unless
-# ONDUL_ARM64_MIRROR names one: the first URI of a deb822 stanza (.sources)
-# or of a one-line entry (sources.list) whose suites include it.
-find_mirror() {
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk -v suite="$suite" '
-      function flush() { if (deb && has && uri != "") { print uri; found = 1; exit } deb = has = 0; uri = "" }
-      /^[ \t]*$/ { flush(); next }
-      /^[ \t]*#/ { next }
-      tolower($1) == "types:" { for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1 }
-      tolower($1) == "uris:" { uri = $2 }
-      tolower($1) == "suites:" { for (i = 2; i <= NF; i++) if ($i == suite) has = 1 }
-      END { if (!found) flush() }' "$f"
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    # deb [options] URI SUITE COMPONENTS...
-    sed -e 's/#.*//' -e 's/\[[^]]*\]//' "$f" |
-      awk -v suite="$suite" '$1 == "deb" && $3 == suite { print $2 }'
-  done
-}
-mirror=${ONDUL_ARM64_MIRROR:-$(find_mirror | head -n 1)}
+# ONDUL_ARM64_MIRROR names one.
+mirror=${ONDUL_ARM64_MIRROR:-$("$(dirname "$0")/debian-mirror.sh" "$suite")}
 if [ -z "$mirror" ]; then
   echo "arm64 root: no apt source for $suite found; set ONDUL_ARM64_MIRROR" >&2
   exit 1

@@ -2,11 +2,12 @@
 # Installs what Ondul needs on a Debian 12 machine, with apt-get, and only
 # what is missing: by default everything that building, testing and
 # benchmarking need; with the argument "build", only what building the
-# library and running scripts with it need.
+# library, its Debian package (cpack -G DEB: dpkg-shlibdeps of dpkg-dev, and
+# file) and running scripts with it need.
 # usage: scripts/setup.sh [build]
 set -eu
 packages=(g++ cmake make pkg-config regina-rexx libregina3-dev libsndfile1-dev libsoxr-dev
-          libfftw3-dev)
+          libfftw3-dev libasound2-dev dpkg-dev file)
 if [ "${1:-}" != build ]; then
   # SoX with its MP3 handler makes the test files of every format.
   packages+=(sox libsox-fmt-mp3 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
@@ -14,6 +15,8 @@ if [ "${1:-}" != build ]; then
   # The arm64 leg: a cross compiler, an arm64 system root made by
   # debootstrap (never a foreign architecture in this machine's dpkg), and
   # qemu to run the arm64 programs, called by name (no binfmt needed).
+  # debootstrap also makes the fresh Debian that scripts/check-deb.sh
+  # installs the package on.
   packages+=(g++-aarch64-linux-gnu debootstrap qemu-user-static)
 fi
 missing=()

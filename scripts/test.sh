@@ -5,8 +5,11 @@
 # more); builds for x86-64-v3 and for this very processor (-march=native),
 # whose fused multiply-adds must change no result; a build for 64-bit ARM
 # run under qemu (scripts/test-arm64.sh; ONDUL_SKIP_ARM64=1 leaves it out);
-# and a build under AddressSanitizer and UndefinedBehaviorSanitizer, with a
-# short run of each fuzz target before the last one.
+# the Debian package of the Release build, made and its contents and
+# dependencies checked (scripts/check-deb.sh; ONDUL_DEB_INSTALL=1 also
+# installs it on a fresh Debian 12 in a chroot, about a minute more); and a
+# build under AddressSanitizer and UndefinedBehaviorSanitizer, with a short
+# run of each fuzz target before the last one.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -36,6 +39,12 @@ for path in $(lower_paths); do
   ONDUL_SIMD=$path ctest --test-dir build/test-plain -j "$jobs" --output-on-failure
 done
 run_suite release Release OFF
+echo "== Debian package of the release build"
+if [ "${ONDUL_DEB_INSTALL:-0}" != 0 ]; then
+  scripts/check-deb.sh build/test-release --install
+else
+  scripts/check-deb.sh build/test-release
+fi
 if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo; then
   run_suite x86-64-v3 RelWithDebInfo OFF -DCMAKE_CXX_FLAGS=-march=x86-64-v3
 else

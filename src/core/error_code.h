@@ -48,7 +48,9 @@ namespace ondul {
   ROW(kInvalidAudioFormat, 123, "invalid format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)\n") \
   ROW(kInvalidImportOption, 124, "invalid option (NODITHER|CHANNELS=n[,m])\n")              \
   ROW(kInvalidChannelChoice, 125, "invalid choice of channels:\n")                          \
-  ROW(kResamplerFailed, 126, "error in resampler:\n")
+  ROW(kResamplerFailed, 126, "error in resampler:\n")                                       \
+  /* WavPlay: followed by a line with the device's name and the reason. */                  \
+  ROW(kAudioDeviceFailed, 130, "error in audio device:\n")
 
 enum class ErrorCode : unsigned {
 #define ONDUL_ERROR_ENUMERATOR(NAME, NUMBER, MESSAGE) NAME = NUMBER,

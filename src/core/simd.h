@@ -287,6 +287,57 @@ ONDUL_SIMD_INLINE Vector<int32_t, 2 * Isa::kDoubles> LoadWide16(const int16_t* p
                                  Vector<int32_t, 2 * Isa::kDoubles>);
 }
 
+// The sums of adjacent 16-bit lanes, (v[0] + v[1], v[2] + v[3], ...), as
+// 32-bit lanes: exact.
+template <class I16>
+ONDUL_SIMD_INLINE auto SumPairs16(I16 v) {
+  constexpr int n = sizeof(I16) / sizeof(int16_t);
+  using I32 = Vector<int32_t, n / 2>;
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  // A multiply by one and add of pairs: one instruction.
+  if constexpr (n == 16) return (I32)__builtin_ia32_pmaddwd256(v, Splat<I16>(int16_t{1}));
+  if constexpr (n == 8) return (I32)__builtin_ia32_pmaddwd128(v, Splat<I16>(int16_t{1}));
+#endif
+#if defined(__aarch64__)
+  if constexpr (n == 8) return (I32)vpaddlq_s16((int16x8_t)v);
+#endif
+  I32 r;
+  for (int i = 0; i < n / 2; ++i) r[i] = int32_t{v[2 * i]} + v[2 * i + 1];
+  return r;
+}
+
+// acc with the squares of the 16-bit lanes of v added, exactly, in 64-bit
+// lanes: the lanes' total grows by the sum of the squares (which lane takes
+// which square is the path's own).
+template <class U64, class I16>
+ONDUL_SIMD_INLINE U64 AddSquares16(U64 acc, I16 v) {
+  constexpr int n = sizeof(I16) / sizeof(int16_t);
+  static_assert(sizeof(U64) == sizeof(I16), "as many bytes of sums as of samples");
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  // Pairs of squares in 32 bits: at most 2 * 2^30, exact when read unsigned;
+  // each 64-bit lane holds two of them.
+  if constexpr (n == 16 || n == 8) {
+    U64 pairs;
+    if constexpr (n == 16)
+      pairs = (U64)__builtin_ia32_pmaddwd256(v, v);
+    else
+      pairs = (U64)__builtin_ia32_pmaddwd128(v, v);
+    return acc + (pairs & 0xFFFFFFFFu) + (pairs >> 32);
+  }
+#endif
+#if defined(__aarch64__)
+  if constexpr (n == 8) {
+    const int16x8_t x = (int16x8_t)v;
+    const uint32x4_t low = vreinterpretq_u32_s32(vmull_s16(vget_low_s16(x), vget_low_s16(x)));
+    const uint32x4_t high = vreinterpretq_u32_s32(vmull_high_s16(x, x));
+    return (U64)vpadalq_u32(vpadalq_u32((uint64x2_t)acc, low), high);
+  }
+#endif
+  constexpr int m = n / 4;
+  for (int i = 0; i < n; ++i) acc[i % m] += static_cast<uint64_t>(int32_t{v[i]} * v[i]);
+  return acc;
+}
+
 // |v| of 32-bit lanes (INT32_MIN stays INT32_MIN), and q negated where p
 // is negative (and 0 where p is 0).
 template <class I>

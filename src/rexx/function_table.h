@@ -187,6 +187,18 @@
       "      > pointer to right channel (empty: mono)\n"                                          \
       "      > length (samples)\n"                                                                \
       "     [> format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)]\n"                                 \
+      "      < 0 | error\n")                                                                      \
+  /* Levels. */                                                                                   \
+  ROW(WavStats, 35, 3, 3, kReport, "Stats",                                                       \
+      "      > pointer\n"                                                                         \
+      "      > length (samples)\n"                                                                \
+      "      > stem of levels (MIN MAX PEAK PEAK_DB RMS RMS_DB DC FULLSCALE LENGTH)\n"            \
+      "      < 0 | error\n")                                                                      \
+  /* Listening, on ALSA's default device. */                                                     \
+  ROW(WavPlay, 37, 2, 3, kReport, "Play",                                                         \
+      "      > pointer to left channel\n"                                                         \
+      "     [> pointer to right channel (empty: mono)]\n"                                         \
+      "      > length (samples)\n"                                                                \
       "      < 0 | error\n")
 
 namespace ondul {

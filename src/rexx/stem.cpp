@@ -18,16 +18,13 @@ std::size_t DecimalDigits(int32_t v) {
   return static_cast<std::size_t>(std::snprintf(digits, sizeof digits, "%d", v));
 }
 
-}  // namespace
-
-void PrepareStemCursor(const char* text, std::size_t length, int32_t largest_index,
-                       StemCursor* cursor) {
+// The stem name of the cursor, with room after it for tail characters.
+void PrepareCursor(const char* text, std::size_t length, std::size_t tail, StemCursor* cursor) {
   *cursor = StemCursor{};
   const bool ends_in_dot = length > 0 && text[length - 1] == '.';
   const std::size_t base = length + (ends_in_dot ? 0 : 1);
   // A zero inside would cut the element name short and reach another variable.
-  cursor->usable = base + DecimalDigits(largest_index) < kStemNameField &&
-                   std::memchr(text, '\0', length) == nullptr;
+  cursor->usable = base + tail < kStemNameField && std::memchr(text, '\0', length) == nullptr;
   if (!cursor->usable) return;
   for (std::size_t i = 0; i < length; ++i) {
     const char c = text[i];
@@ -35,6 +32,36 @@ void PrepareStemCursor(const char* text, std::size_t length, int32_t largest_ind
   }
   if (!ends_in_dot) cursor->name[length] = '.';
   cursor->base_length = static_cast<int32_t>(base);
+}
+
+// Sets the element the cursor's name field names (name_length characters)
+// to the text, with the report of a refusal.
+unsigned SetElement(const StemCursor* cursor, std::size_t name_length, const char* text,
+                    std::size_t text_length, unsigned function_number) {
+  host::PoolAnswer answer;
+  if (!cursor->usable)
+    answer.rc = answer.flags = host::kPoolBadName;
+  else
+    answer = host::SetVariable(cursor->name, name_length, text, text_length);
+  // Any other answer than 0 (an invalid name, or the interpreter out of
+  // memory) left the element unset.
+  if (answer.rc == 0) return 0;
+  ReportError(function_number, ErrorCode::kVariablePool);
+  const unsigned flags = answer.flags != 0 ? answer.flags : answer.rc;
+  std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(flags));
+  return flags;
+}
+
+}  // namespace
+
+void PrepareStemCursor(const char* text, std::size_t length, int32_t largest_index,
+                       StemCursor* cursor) {
+  PrepareCursor(text, length, DecimalDigits(largest_index), cursor);
+}
+
+void PrepareNamedStemCursor(const char* text, std::size_t length, std::size_t longest_tail,
+                            StemCursor* cursor) {
+  PrepareCursor(text, length, longest_tail, cursor);
 }
 
 std::size_t NameStemElement(StemCursor* cursor) {
@@ -100,20 +127,26 @@ unsigned WriteStemElement(StemCursor* cursor, double value, double position,
       std::snprintf(text, sizeof text, "%f", position > 0 ? std::sqrt(value) : value);
   const std::size_t text_length =
       length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof text - 1);
-  host::PoolAnswer answer;
-  if (!cursor->usable) {
-    answer.rc = answer.flags = host::kPoolBadName;
-  } else {
-    const std::size_t name_length = NameStemElement(cursor);
-    answer = host::SetVariable(cursor->name, name_length, text, text_length);
+  const std::size_t name_length = cursor->usable ? NameStemElement(cursor) : 0;
+  return SetElement(cursor, name_length, text, text_length, function_number);
+}
+
+unsigned WriteNamedStemElement(StemCursor* cursor, const char* tail, const char* text,
+                               unsigned function_number) {
+  std::size_t name_length = 0;
+  if (cursor->usable) {
+    char* end = cursor->name + cursor->base_length;
+    std::snprintf(end, kStemNameField - static_cast<std::size_t>(cursor->base_length), "%s", tail);
+    name_length = std::strlen(cursor->name);
   }
-  // Any other answer than 0 (an invalid name, or the interpreter out of
-  // memory) left the element unset.
-  if (answer.rc == 0) return 0;
+  return SetElement(cursor, name_length, text, std::strlen(text), function_number);
+}
+
+unsigned RefuseUnusableStem(unsigned function_number, Result& result) {
   ReportError(function_number, ErrorCode::kVariablePool);
-  const unsigned flags = answer.flags != 0 ? answer.flags : answer.rc;
-  std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(flags));
-  return flags;
+  std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(host::kPoolBadName));
+  result.format("%i", static_cast<int>(ErrorCode::kVariablePool));
+  return kRefused;
 }
 
 }  // namespace ondul

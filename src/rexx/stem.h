@@ -35,6 +35,11 @@ struct StemCursor {
 void PrepareStemCursor(const char* text, std::size_t length, int32_t largest_index,
                        StemCursor* cursor);
 
+// Prepares a cursor, as above, for elements named by words (MIN, PEAK_DB)
+// of at most longest_tail characters in place of index digits.
+void PrepareNamedStemCursor(const char* text, std::size_t length, std::size_t longest_tail,
+                            StemCursor* cursor);
+
 // Writes the cursor's index after the stem name and gives the element
 // name's length.
 std::size_t NameStemElement(StemCursor* cursor);
@@ -73,5 +78,17 @@ bool ReadStemValues(StemCursor* cursor, int32_t count, unsigned function_number,
 // (non-zero) as the answer.
 unsigned WriteStemElement(StemCursor* cursor, double value, double position,
                           unsigned function_number);
+
+// Sets the element named by tail (upper case, at most the longest tail the
+// cursor was prepared for) to the text; answers and reports as
+// WriteStemElement.
+unsigned WriteNamedStemElement(StemCursor* cursor, const char* tail, const char* text,
+                               unsigned function_number);
+
+// The refusal of a stem name that cannot be an element name here (too long
+// for the name field, or with a zero byte inside), before anything is done,
+// as the pool refuses an invalid name: the ErrorCode 100 block, the rc line
+// giving 8, the answer "100" and a refusal.
+unsigned RefuseUnusableStem(unsigned function_number, Result& result);
 
 }  // namespace ondul

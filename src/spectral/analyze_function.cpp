@@ -14,7 +14,7 @@ unsigned fn::WavAnalyze(const Args& args, Result& result, unsigned fn) {
   const spectral::BandLayout& layout = spectral::SelectBandLayout(args.text(1));
   StemCursor cursor;
   PrepareStemCursor(args.text(2), args.length(2), spectral::kLargestElementIndex, &cursor);
-  if (!cursor.usable) return spectral::RefuseUnusableStem(fn, result);
+  if (!cursor.usable) return RefuseUnusableStem(fn, result);
   const Run run = CheckTrac(p, layout.n, fn);
   if (!run) return kRefused;
   return spectral::AnalyzeIntoStem(run.samples(layout.n), layout, &cursor, fn, result);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "rexx/host.h"
 #include "rexx/report.h"
 #include "spectral/spectrum_analysis.h"
 
@@ -27,13 +26,6 @@ class StemSink final : public ElementSink {
 };
 
 }  // namespace
-
-unsigned RefuseUnusableStem(unsigned function_number, Result& result) {
-  ReportError(function_number, kPoolError);
-  std::printf("       RexxVariablePool rc:%i\n", static_cast<int>(host::kPoolBadName));
-  result.format("%i", static_cast<int>(kPoolError));
-  return kRefused;
-}
 
 unsigned AnalyzeIntoStem(std::span<const int16_t> block, const BandLayout& layout,
                          StemCursor* cursor, unsigned function_number, Result& result) {

@@ -15,12 +15,6 @@ namespace ondul::spectral {
 // must leave room for its digits.
 inline constexpr int32_t kLargestElementIndex = 32768;
 
-// A stem name that cannot be an element name here (too long for the name
-// field, or with a zero byte inside) is refused before anything is done,
-// as the pool refuses an invalid name: the ErrorCode 100 block, the rc line
-// giving 8, the answer "100" and a refusal.
-unsigned RefuseUnusableStem(unsigned function_number, Result& result);
-
 // Analyses block in layout into the stem of cursor, each element set as it
 // is complete and element 0 last, and answers "0.000000". Refusals:
 // a transform table that cannot be had prints its line and ErrorCode 107;

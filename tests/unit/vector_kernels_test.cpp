@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "edit/copy_samples.h"
+#include "edit/sample_stats.h"
 #include "fx/echo.h"
 #include "fx/filters.h"
 #include "fx/level.h"
@@ -124,6 +125,43 @@ TEST(VectorKernels, MeansAndShiftEqualPlain) {
       }
   });
   EXPECT_EQ(tally.differing, 0u);
+}
+
+// Every start within a vector, every tail, and runs long enough to carry
+// several blocks of lanes: at full scale of both signs (the largest sums
+// and squares) and mixed.
+TEST(VectorKernels, StatsEqualPlain) {
+  std::mt19937 rng(26);
+  Tally tally{"WavStats"};
+  const std::size_t long_run = 3 * (std::size_t{1} << 18) + 21;
+  Samples all_low(long_run, int16_t{-32768}), extremes(long_run);
+  for (std::size_t i = 0; i < long_run; ++i) extremes[i] = i % 3 ? int16_t{-32768} : int16_t{32767};
+  test::OnEveryPath([&](simd::Path) {
+    ++tally.paths;
+    const auto check = [&](std::span<const int16_t> x) {
+      tally.compared += x.size();
+      const edit::SampleStats fast = edit::MeasureStats(x), plain = edit::MeasureStatsPlain(x);
+      tally.differing += !(fast == plain);
+      ASSERT_EQ(fast, plain) << "n " << x.size();
+    };
+    for (const std::size_t n : kLengths)
+      for (const int peak : kPeaks) {
+        const Samples x = Audio(n + 16, peak, rng);
+        for (std::size_t start = 0; start < 16; start += n < 100 ? 1 : 5)
+          check(std::span<const int16_t>(x).subspan(start, n));
+      }
+    check(all_low);
+    check(extremes);
+    check(Audio(long_run, 32767, rng));
+  });
+  EXPECT_EQ(tally.differing, 0u);
+  // The exact sums themselves, where a wrapped lane would show.
+  const edit::SampleStats low = edit::MeasureStats(all_low);
+  EXPECT_EQ(low.sum, -32768 * static_cast<int64_t>(long_run));
+  EXPECT_EQ(low.sum_of_squares, (uint64_t{1} << 30) * long_run);
+  EXPECT_EQ(low.full_scale, static_cast<int64_t>(long_run));
+  EXPECT_EQ(low.min, -32768);
+  EXPECT_EQ(low.max, -32768);
 }
 
 // Factors across the whole range, 1 among them (gains within an ulp of 1,
