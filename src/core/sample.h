@@ -56,6 +56,25 @@ inline int16_t ToSample(double x) { return WrapToSample(TruncToInt32(x)); }
 inline int16_t WrapAdd(int16_t a, int16_t b) { return WrapToSample(int32_t{a} + b); }
 inline int16_t WrapSub(int16_t a, int16_t b) { return WrapToSample(int32_t{a} - b); }
 
+// Whether a whole number lies outside -32768..32767, so that keeping its low
+// 16 bits changes it: a sample stored so is one WavOverflows counts.
+inline bool Outside16(int64_t v) { return static_cast<uint64_t>(v) + 32768u > 65535u; }
+
+// ToSample, adding 1 to wrapped when the value stored is not the truncated
+// one: outside the 16-bit range, or outside 32 bits or NaN (stored as 0).
+inline int16_t ToSample(double x, int64_t& wrapped) {
+  const int32_t whole = TruncToInt32(x);
+  wrapped += Outside16(whole);
+  return WrapToSample(whole);
+}
+
+// WrapAdd, adding 1 to wrapped when the sum wrapped.
+inline int16_t WrapAdd(int16_t a, int16_t b, int64_t& wrapped) {
+  const int32_t sum = int32_t{a} + b;
+  wrapped += Outside16(sum);
+  return WrapToSample(sum);
+}
+
 // Whether truncating p toward zero gives the same as truncating any value
 // within |p| * 2^-36 of it, and |p| < 2^31: there an exact result and one
 // from a computation whose error is some 2^-50 of its size truncate alike.

@@ -218,6 +218,22 @@ ONDUL_SIMD_INLINE I SignExtend16(I v) {
   return (I)((U)v << 16) >> 16;
 }
 
+// -1 in the 32-bit lanes whose values lie outside -32768..32767 (their low
+// 16 bits, as stored, are not the value), 0 in the others: as Outside16 of
+// core/sample.h lane by lane. Subtracted from a vector of counts, it counts
+// the samples stored wrapped; CountOf adds those counts up.
+template <class I>
+ONDUL_SIMD_INLINE I Outside16(I v) {
+  using U = Vector<uint32_t, sizeof(I) / sizeof(int32_t)>;
+  return (I)((U)v + 32768u > 65535u);
+}
+template <class I>
+ONDUL_SIMD_INLINE int64_t CountOf(I counts) {
+  int64_t total = 0;
+  for (std::size_t i = 0; i < sizeof(I) / sizeof(counts[0]); ++i) total += counts[i];
+  return total;
+}
+
 // The low 16 bits of the lanes of a, then of b, as one vector of 16-bit
 // lanes: wrap-around.
 template <class Isa, class I>

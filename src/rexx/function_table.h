@@ -194,12 +194,15 @@
       "      > length (samples)\n"                                                                \
       "      > stem of levels (MIN MAX PEAK PEAK_DB RMS RMS_DB DC FULLSCALE LENGTH)\n"            \
       "      < 0 | error\n")                                                                      \
-  /* Listening, on ALSA's default device. */                                                     \
+  /* Listening, on ALSA's default device. */                                                      \
   ROW(WavPlay, 37, 2, 3, kReport, "Play",                                                         \
       "      > pointer to left channel\n"                                                         \
       "     [> pointer to right channel (empty: mono)]\n"                                         \
       "      > length (samples)\n"                                                                \
-      "      < 0 | error\n")
+      "      < 0 | error\n")                                                                      \
+  /* Overload: samples the last storing call on this thread wrapped or clipped. */                \
+  ROW(WavOverflows, 36, 0, 0, kReport, "Overflows",                                               \
+      "      < samples stored wrapped or clipped by the last call that stored samples\n")
 
 namespace ondul {
 
