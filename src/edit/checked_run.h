@@ -12,6 +12,7 @@ namespace ondul::edit {
 
 // work(run, n, amplitude) after the checks; amplitude is 0 without
 // kAmplitude. A refused call does no work (and so takes no random draw).
+// The work answers how many samples it stored wrapped (WavOverflows).
 template <bool kAmplitude, class Work>
 unsigned OverCheckedRun(const Args& args, Result& result, unsigned fn, Work work) {
   int32_t p = 0;
@@ -21,7 +22,7 @@ unsigned OverCheckedRun(const Args& args, Result& result, unsigned fn, Work work
   if (kAmplitude && !ReadRealArg(args, 2, fn, kUnitAmplitude, &amplitude)) return kRefused;
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
-  work(run, n, amplitude);
+  SetOverflows(work(run, n, amplitude));
   return AnswerZero(result);
 }
 

@@ -54,7 +54,7 @@ unsigned fn::WavCopyTrac(const Args& args, Result& result, unsigned fn) {
   if (!to) return kRefused;
   std::optional<edit::SharedRandomLease> lease;
   if (random) settings.random = &lease.emplace().random();
-  edit::CopySamples(from.first, to.first, n, settings);
+  SetOverflows(edit::CopySamples(from.first, to.first, n, settings));
   return AnswerZero(result);
 }
 

@@ -25,47 +25,60 @@ bool RepeatsItself(const int16_t* s, const int16_t* d, int32_t n) {
 }
 
 // The one loop of every cell, in two versions: the compiler may vectorise
-// the first freely, the second keeps each store before the next load.
+// the first freely, the second keeps each store before the next load. A
+// cell gives the whole number whose low 16 bits are stored; the loops count
+// those outside the 16-bit range.
 template <class Cell>
-void Separate(const int16_t* __restrict s, int16_t* __restrict d, int32_t n, Cell cell) {
-  for (int32_t i = 0; i < n; ++i) d[i] = cell(s[i], d[i]);
-}
-
-template <class Cell>
-void Ascending(const int16_t* s, int16_t* d, int32_t n, Cell cell) {
-  for (int32_t i = 0; i < n; ++i) d[i] = cell(s[i], d[i]);
-}
-
-template <class Cell>
-void Transfer(const int16_t* s, int16_t* d, int32_t n, Cell cell) {
-  if (Disjoint(s, d, n)) {
-    Separate(s, d, n, cell);
-  } else {
-    Ascending(s, d, n, cell);
+int64_t Separate(const int16_t* __restrict s, int16_t* __restrict d, int32_t n, Cell cell) {
+  int64_t wrapped = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t v = cell(s[i], d[i]);
+    wrapped += Outside16(v);
+    d[i] = WrapToSample(v);
   }
+  return wrapped;
 }
 
-void TransferConstant(const int16_t* s, int16_t* d, int32_t n, CopyType type) {
+template <class Cell>
+int64_t Ascending(const int16_t* s, int16_t* d, int32_t n, Cell cell) {
+  int64_t wrapped = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t v = cell(s[i], d[i]);
+    wrapped += Outside16(v);
+    d[i] = WrapToSample(v);
+  }
+  return wrapped;
+}
+
+template <class Cell>
+int64_t Transfer(const int16_t* s, int16_t* d, int32_t n, Cell cell) {
+  return Disjoint(s, d, n) ? Separate(s, d, n, cell) : Ascending(s, d, n, cell);
+}
+
+int64_t TransferConstant(const int16_t* s, int16_t* d, int32_t n, CopyType type) {
   switch (type) {
     case CopyType::kNoMix:
-      // memmove copies as an ascending loop would unless the run repeats.
+      // memmove copies as an ascending loop would unless the run repeats;
+      // a copy as it is never wraps.
       if (RepeatsItself(s, d, n)) {
-        Ascending(s, d, n, [](int16_t x, int16_t) { return x; });
+        Ascending(s, d, n, [](int16_t x, int16_t) { return int32_t{x}; });
       } else {
         std::memmove(d, s, 2 * static_cast<std::size_t>(n));
       }
-      return;
+      return 0;
     case CopyType::kMix:
-      return Transfer(s, d, n, [](int16_t x, int16_t y) { return WrapAdd(y, x); });
+      return Transfer(s, d, n, [](int16_t x, int16_t y) { return int32_t{y} + x; });
     case CopyType::kInvMix:
-      return Transfer(s, d, n, [](int16_t x, int16_t y) { return WrapSub(y, x); });
+      return Transfer(s, d, n, [](int16_t x, int16_t y) { return int32_t{y} - x; });
     case CopyType::kInvNoMix:
-      return Transfer(s, d, n, [](int16_t x, int16_t) { return WrapToSample(-int32_t{x}); });
+      return Transfer(s, d, n, [](int16_t x, int16_t) { return -int32_t{x}; });
   }
+  return 0;
 }
 
 // One cell of the LIN and LOG rows: the running gain g moves by step after
-// every sample, accumulated in double precision.
+// every sample, accumulated in double precision. It gives the value
+// truncated to 32 bits (TruncToInt32), whose low 16 bits are stored.
 template <Envelope kEnvelope, CopyType kType, bool kRandom>
 struct GainCell {
   double g;
@@ -73,7 +86,7 @@ struct GainCell {
   double e;  // exp(1), evaluated once per call
   Random* random;
 
-  int16_t operator()(int16_t s, int16_t d) {
+  int32_t operator()(int16_t s, int16_t d) {
     double term = kEnvelope == Envelope::kLin ? g * s : g * s * std::exp(g) / e;
     double x;
     if constexpr (kType == CopyType::kNoMix) x = term;
@@ -86,7 +99,7 @@ struct GainCell {
       x += (r1 - r2) / Random::kLargest;  // -1, 0 or 1: non-zero only for the two extremes
     }
     g += step;
-    return ToSample(x);
+    return TruncToInt32(x);
   }
 };
 
@@ -142,11 +155,18 @@ UniformRun UniformSteps(double g, double step, std::size_t limit) {
 }
 
 // The same count cells one at a time, gains stepped by r (exactly, in a
-// uniform run).
+// uniform run); answers how many wrapped.
 template <Envelope kEnvelope, CopyType kType>
-void UniformCells(const int16_t* s, int16_t* d, std::size_t count, double g, double r, double e) {
+int64_t UniformCells(const int16_t* s, int16_t* d, std::size_t count, double g, double r,
+                     double e) {
   GainCell<kEnvelope, kType, false> cell{g, r, e, nullptr};
-  for (std::size_t i = 0; i < count; ++i) d[i] = cell(s[i], d[i]);
+  int64_t wrapped = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int32_t v = cell(s[i], d[i]);
+    wrapped += Outside16(v);
+    d[i] = WrapToSample(v);
+  }
+  return wrapped;
 }
 
 // A vector of cells of the table, computed as the plain cell computes each
@@ -168,12 +188,13 @@ ONDUL_SIMD_INLINE F Cells(F g, F exp_g, F s, F d, F e, F* term_out) {
 // multiplies it by exp(L r), as the gains step by L r: some hundred units in
 // the last place at most, 2^-46. Each sum is checked against that error,
 // relative to the larger of its term and itself; where it might truncate
-// otherwise, that sample is computed by the plain cell.
+// otherwise, that sample is computed by the plain cell. The truncated
+// values outside the 16-bit range are counted in the lanes.
 template <Envelope kEnvelope, CopyType kType>
 struct UniformTransfer {
   template <class Isa>
-  ONDUL_SIMD_INLINE static void Run(const int16_t* s, int16_t* d, std::size_t count, double g,
-                                    double r, double e) {
+  ONDUL_SIMD_INLINE static int64_t Run(const int16_t* s, int16_t* d, std::size_t count, double g,
+                                       double r, double e) {
     using F64 = typename Isa::F64;
     using I32 = typename Isa::I32;
     constexpr std::size_t kLanes = Isa::kDoubles, kExactEvery = 256;  // a multiple of 2 kLanes
@@ -183,6 +204,7 @@ struct UniformTransfer {
     F64 gains;
     for (std::size_t j = 0; j < kLanes; ++j) gains[j] = g + static_cast<double>(j) * r;
     F64 exps = gains;
+    I32 wrapped{};
     std::size_t i = 0;
     for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
       if constexpr (kEnvelope == Envelope::kLog)
@@ -210,6 +232,7 @@ struct UniformTransfer {
             whole[h] = simd::Load<I32>(values);
           }
         }
+        wrapped -= simd::Outside16(whole[h]);
         gains += step;
         if constexpr (kEnvelope == Envelope::kLog) exps *= exp_step;
       }
@@ -217,23 +240,26 @@ struct UniformTransfer {
     }
     double lanes[kLanes];
     simd::Store(lanes, gains);
+    int64_t tail = 0;
     for (std::size_t l = 0; i < count; ++i, ++l) {
       // The gains left (fewer than 2 kLanes): the next vector, then those plus L r.
       const double gain = l < kLanes ? lanes[l] : lanes[l - kLanes] + kLanes * r;
-      d[i] = GainCell<kEnvelope, kType, false>{gain, 0.0, e, nullptr}(s[i], d[i]);
+      const int32_t v = GainCell<kEnvelope, kType, false>{gain, 0.0, e, nullptr}(s[i], d[i]);
+      tail += Outside16(v);
+      d[i] = WrapToSample(v);
     }
+    return simd::CountOf(wrapped) + tail;
   }
 };
 
 template <Envelope kEnvelope, CopyType kType>
-void TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings& settings,
-                  bool vector) {
+int64_t TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings& settings,
+                     bool vector) {
   const double step = (settings.final - settings.initial) / n;
   const double e = std::exp(1.0);
-  if (settings.random != nullptr) {
-    Transfer(s, d, n, GainCell<kEnvelope, kType, true>{settings.initial, step, e, settings.random});
-    return;
-  }
+  if (settings.random != nullptr)
+    return Transfer(s, d, n,
+                    GainCell<kEnvelope, kType, true>{settings.initial, step, e, settings.random});
   GainCell<kEnvelope, kType, false> cell{settings.initial, step, e, nullptr};
   // A vector of samples is read before its results are stored: the same as
   // one at a time unless the destination starts above the source, inside it.
@@ -242,24 +268,29 @@ void TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings& s
         simd::Pick<UniformTransfer<kEnvelope, kType>>(UniformCells<kEnvelope, kType>);
     std::size_t i = 0;
     const std::size_t size = static_cast<std::size_t>(n);
+    int64_t wrapped = 0;
     while (i < size) {
       const UniformRun run = UniformSteps(cell.g, step, size - i);
       if (run.count < 16) {  // a few samples one at a time before the next try
-        for (const std::size_t end = std::min(i + 16, size); i < end; ++i) d[i] = cell(s[i], d[i]);
+        for (const std::size_t end = std::min(i + 16, size); i < end; ++i) {
+          const int32_t v = cell(s[i], d[i]);
+          wrapped += Outside16(v);
+          d[i] = WrapToSample(v);
+        }
         continue;
       }
-      uniform(s + i, d + i, run.count, cell.g, run.r, e);
+      wrapped += uniform(s + i, d + i, run.count, cell.g, run.r, e);
       cell.g = run.next;
       i += run.count;
     }
-    return;
+    return wrapped;
   }
-  Transfer(s, d, n, cell);
+  return Transfer(s, d, n, cell);
 }
 
 template <Envelope kEnvelope>
-void TransferEnvelope(const int16_t* s, int16_t* d, int32_t n, const CopySettings& settings,
-                      bool vector) {
+int64_t TransferEnvelope(const int16_t* s, int16_t* d, int32_t n, const CopySettings& settings,
+                         bool vector) {
   switch (settings.type) {
     case CopyType::kNoMix:
       return TransferGain<kEnvelope, CopyType::kNoMix>(s, d, n, settings, vector);
@@ -269,11 +300,12 @@ void TransferEnvelope(const int16_t* s, int16_t* d, int32_t n, const CopySetting
     case CopyType::kInvNoMix:
       return TransferGain<kEnvelope, CopyType::kInvNoMix>(s, d, n, settings, vector);
   }
+  return 0;
 }
 
-void Copy(const int16_t* source, int16_t* destination, int32_t n, const CopySettings& settings,
-          bool vector) {
-  if (n <= 0) return;
+int64_t Copy(const int16_t* source, int16_t* destination, int32_t n, const CopySettings& settings,
+             bool vector) {
+  if (n <= 0) return 0;
   Envelope envelope = settings.envelope;
   if (settings.initial == 1.0 && settings.final == 1.0) envelope = Envelope::kCost;
   switch (envelope) {
@@ -283,18 +315,19 @@ void Copy(const int16_t* source, int16_t* destination, int32_t n, const CopySett
     case Envelope::kLog:
       return TransferEnvelope<Envelope::kLog>(source, destination, n, settings, vector);
   }
+  return 0;
 }
 
 }  // namespace
 
-void CopySamples(const int16_t* source, int16_t* destination, int32_t n,
-                 const CopySettings& settings) {
-  Copy(source, destination, n, settings, simd::Active() != simd::Path::kPlain);
+int64_t CopySamples(const int16_t* source, int16_t* destination, int32_t n,
+                    const CopySettings& settings) {
+  return Copy(source, destination, n, settings, simd::Active() != simd::Path::kPlain);
 }
 
-void CopySamplesPlain(const int16_t* source, int16_t* destination, int32_t n,
-                      const CopySettings& settings) {
-  Copy(source, destination, n, settings, false);
+int64_t CopySamplesPlain(const int16_t* source, int16_t* destination, int32_t n,
+                         const CopySettings& settings) {
+  return Copy(source, destination, n, settings, false);
 }
 
 }  // namespace ondul::edit

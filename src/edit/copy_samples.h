@@ -27,9 +27,13 @@ struct CopySettings {
 // The LIN and LOG transfers between separate runs, without the random term,
 // are vectorised on the active SIMD path, with the same results as
 // CopySamplesPlain, which works one sample at a time everywhere.
-void CopySamples(const int16_t* source, int16_t* destination, int32_t n,
-                 const CopySettings& settings);
-void CopySamplesPlain(const int16_t* source, int16_t* destination, int32_t n,
-                      const CopySettings& settings);
+// Both answer how many samples were stored wrapped: a sum or difference
+// outside the 16-bit range (MIX, INV_MIX; INV_NOMIX of -32768), a product
+// truncated to a value outside it, or outside 32 bits, or NaN (which
+// stores 0). A NOMIX copy at gain 1 never wraps.
+int64_t CopySamples(const int16_t* source, int16_t* destination, int32_t n,
+                    const CopySettings& settings);
+int64_t CopySamplesPlain(const int16_t* source, int16_t* destination, int32_t n,
+                         const CopySettings& settings);
 
 }  // namespace ondul::edit

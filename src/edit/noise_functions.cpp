@@ -9,14 +9,14 @@ namespace ondul {
 unsigned fn::WavWhiteNoiseOsc(const Args& args, Result& result, unsigned fn) {
   return edit::OverCheckedRun<true>(args, result, fn, [](const Run& run, int32_t n, double a) {
     edit::SharedRandomLease lease;
-    edit::WhiteNoise(run.samples(n), a, lease.random());
+    return edit::WhiteNoise(run.samples(n), a, lease.random());
   });
 }
 
 unsigned fn::WavPinkNoiseOsc(const Args& args, Result& result, unsigned fn) {
   return edit::OverCheckedRun<true>(args, result, fn, [](const Run& run, int32_t n, double a) {
     edit::SharedRandomLease lease;
-    edit::PinkNoise(run.samples(n), a, lease.random());
+    return edit::PinkNoise(run.samples(n), a, lease.random());
   });
 }
 

@@ -25,7 +25,9 @@ unsigned fn::WavPoke(const Args& args, Result& result, unsigned fn) {
   if (!ReadRealArg(args, 1, fn, kFullScaleFraction, &value)) return kRefused;
   const Run run = CheckTrac(p, 2, fn);
   if (!run) return kRefused;
-  run.first[0] = ToSample(kFullScale * value);
+  int64_t wrapped = 0;
+  run.first[0] = ToSample(kFullScale * value, wrapped);
+  SetOverflows(wrapped);
   return AnswerZero(result);
 }
 

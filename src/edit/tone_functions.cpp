@@ -25,14 +25,18 @@ unsigned fn::WavSinOsc(const Args& args, Result& result, unsigned fn) {
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
   std::optional<edit::SharedRandomLease> lease;
+  int64_t wrapped = 0;
   edit::SineTone({run.first, run.room}, n, frequency, amplitude,
-                 random ? &lease.emplace().random() : nullptr);
+                 random ? &lease.emplace().random() : nullptr, wrapped);
+  SetOverflows(wrapped);
   return AnswerZero(result);
 }
 
 unsigned fn::WavTestOsc(const Args& args, Result& result, unsigned fn) {
   return edit::OverCheckedRun<true>(args, result, fn, [](const Run& run, int32_t n, double a) {
-    edit::TestSweep({run.first, run.room}, n, a);
+    int64_t wrapped = 0;
+    edit::TestSweep({run.first, run.room}, n, a, wrapped);
+    return wrapped;
   });
 }
 

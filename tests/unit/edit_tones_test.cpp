@@ -20,28 +20,32 @@ Samples Prefix(const Samples& samples, std::size_t n) {
 // The single-precision 2 pi puts every quarter-period phase just past the
 // crest, and truncation goes toward zero: peaks of 32766.
 TEST(SineTone, QuarterRateToneEndsAtItsZeroCrossing) {
+  int64_t wrapped = 0;  // the samples stored wrapped, over the test's calls
   Samples block = Block(16);
-  EXPECT_EQ(SineTone(block, 4, 11025, 1, nullptr), 6u);
+  EXPECT_EQ(SineTone(block, 4, 11025, 1, nullptr, wrapped), 6u);
   EXPECT_EQ(Prefix(block, 7), (Samples{0, 32766, 0, -32766, 0, 32766, kUntouched}));
+  EXPECT_EQ(wrapped, 0);
 }
 
 TEST(SineTone, TailCompletesTheHalfPeriodUnderway) {
+  int64_t wrapped = 0;
   // 100 samples are whole periods of 441 Hz, but the phase ends just past
   // 2 pi, where the sine is positive: half a period more.
   Samples block = Block(200);
-  EXPECT_EQ(SineTone(block, 100, 441, 1, nullptr), 150u);
+  EXPECT_EQ(SineTone(block, 100, 441, 1, nullptr, wrapped), 150u);
   EXPECT_EQ(block[150], kUntouched);
   // Amplitude 0 writes zeros, tail included.
   block = Block(200);
-  EXPECT_EQ(SineTone(block, 100, 441, 0, nullptr), 150u);
+  EXPECT_EQ(SineTone(block, 100, 441, 0, nullptr, wrapped), 150u);
   EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 150, [](int16_t s) { return s == 0; }));
 }
 
 // The phase is accumulated in double precision and never reduced: at the
 // Nyquist rate the step is just over pi, and the samples grow slowly.
 TEST(SineTone, NyquistToneDriftsWithTheAccumulatedPhase) {
+  int64_t wrapped = 0;
   Samples block = Block(44200);
-  EXPECT_EQ(SineTone(block, 44100, 22050, 1, nullptr), 44101u);
+  EXPECT_EQ(SineTone(block, 44100, 22050, 1, nullptr, wrapped), 44101u);
   EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 350, [](int16_t s) { return s == 0; }));
   EXPECT_EQ(block[350], 1);
   EXPECT_EQ(block[44099], -126);
@@ -50,47 +54,52 @@ TEST(SineTone, NyquistToneDriftsWithTheAccumulatedPhase) {
 // The tail stops at the end of the block: a 1 Hz tone would want 22049
 // samples more; a run that fills the block has no tail at all.
 TEST(SineTone, TailNeverWritesPastTheBlock) {
+  int64_t wrapped = 0;
   Samples memory = Block(120);
   std::span<int16_t> block = std::span(memory).first(100);
-  EXPECT_EQ(SineTone(block, 1, 1, 1, nullptr), 100u);
+  EXPECT_EQ(SineTone(block, 1, 1, 1, nullptr, wrapped), 100u);
   EXPECT_EQ(memory[99], 462);  // 32767 sin(99 x 2 pi / 44100)
   EXPECT_EQ(memory[100], kUntouched);
   // On a negative sine the tail writes at least one sample, but not here.
   memory = Block(120);
   block = std::span(memory).first(3);
-  EXPECT_EQ(SineTone(block, 3, 11025, 1, nullptr), 3u);
+  EXPECT_EQ(SineTone(block, 3, 11025, 1, nullptr, wrapped), 3u);
   EXPECT_EQ(memory[3], kUntouched);
 }
 
 // With the switch, two draws r1 - r2 are added to every sample, tail
-// included, unscaled: 32766 + 3769 wraps to -29001.
+// included, unscaled: 32766 + 3769 wraps to -29001, the one sample counted.
 TEST(SineTone, RandomTermAddsTwoDrawsPerSample) {
+  int64_t wrapped = 0;
   Random random;
   Samples block = Block(16);
-  EXPECT_EQ(SineTone(block, 4, 11025, 1, &random), 6u);
+  EXPECT_EQ(SineTone(block, 4, 11025, 1, &random, wrapped), 6u);
   EXPECT_EQ(Prefix(block, 6), (Samples{-7260, 31046, 7958, -5085, 4680, -29001}));
+  EXPECT_EQ(wrapped, 1);
   Random expected;
   for (int i = 0; i < 12; ++i) expected.Next();
   EXPECT_EQ(random.state, expected.state);
 }
 
 TEST(TestSweep, StopsTenOctavesAboveTwentyHertz) {
+  int64_t wrapped = 0;
   // Length 1: one sample at phase 0, then the tail at 160 Hz.
   Samples block = Block(200);
-  EXPECT_EQ(TestSweep(block, 1, 1), 138u);
+  EXPECT_EQ(TestSweep(block, 1, 1, wrapped), 138u);
   EXPECT_EQ(block[0], 0);
   // Length 7 doubles the frequency every sample, up to 2560 Hz: the whole
   // run and a tail of 7.
   block = Block(200);
-  EXPECT_EQ(TestSweep(block, 7, 1), 14u);
+  EXPECT_EQ(TestSweep(block, 7, 1, wrapped), 14u);
   // Length 44100 passes 20480 Hz after 43672 samples; one tail sample; the
   // rest of the run keeps its contents; full scale is 32000.
   block = Block(44100 + 16384);
-  EXPECT_EQ(TestSweep(block, 44100, 1), 43673u);
+  EXPECT_EQ(TestSweep(block, 44100, 1, wrapped), 43673u);
   EXPECT_TRUE(
       std::all_of(block.begin() + 43673, block.end(), [](int16_t s) { return s == kUntouched; }));
   EXPECT_EQ(*std::max_element(block.begin(), block.begin() + 43673), 31999);
   EXPECT_GE(*std::min_element(block.begin(), block.begin() + 43673), -32000);
+  EXPECT_EQ(wrapped, 0);
 }
 
 }  // namespace
