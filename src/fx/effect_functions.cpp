@@ -20,7 +20,7 @@ unsigned fn::WavEco(const Args& args, Result& result, unsigned fn) {
   if (!ReadRealArg(args, 3, fn, kGainNine, &amplitude)) return kRefused;
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
-  fx::ApplyEcho(run.samples(n), static_cast<std::size_t>(delay), amplitude);
+  SetOverflows(fx::ApplyEcho(run.samples(n), static_cast<std::size_t>(delay), amplitude));
   return AnswerZero(result);
 }
 
@@ -32,8 +32,11 @@ unsigned fn::WavAvg(const Args& args, Result& result, unsigned fn) {
   if (!run) return kRefused;
   const auto span = run.samples(n);
   const fx::Means means = fx::MeasureMeans(span);
+  // Only the shift to a target stores samples; the measure alone leaves the
+  // count of WavOverflows as it was.
   if (args.given(2))
-    fx::ShiftSamples(span, fx::OffsetToTarget(means.signed_mean, ReadReal(args.text(2))));
+    SetOverflows(
+        fx::ShiftSamples(span, fx::OffsetToTarget(means.signed_mean, ReadReal(args.text(2)))));
   result.format("%f %f", means.signed_mean, means.magnitude_mean);
   return kAccepted;
 }
@@ -47,7 +50,7 @@ unsigned fn::WavDyn(const Args& args, Result& result, unsigned fn) {
   if (!run) return kRefused;
   float dynamics = 0;
   if (!ReadRealArg(args, 2, fn, kDynamics, &dynamics)) return kRefused;
-  fx::ApplyDynamics(run.samples(n), dynamics);
+  SetOverflows(fx::ApplyDynamics(run.samples(n), dynamics));
   return AnswerZero(result);
 }
 
@@ -60,7 +63,7 @@ unsigned fn::WavConv(const Args& args, Result& result, unsigned fn) {
   if (!first) return kRefused;
   const Run second = CheckTrac(q, n, fn);
   if (!second) return kRefused;
-  fx::MultiplySpans(first.first, second.first, static_cast<std::size_t>(n));
+  SetOverflows(fx::MultiplySpans(first.first, second.first, static_cast<std::size_t>(n)));
   return AnswerZero(result);
 }
 

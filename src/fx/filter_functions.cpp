@@ -10,7 +10,7 @@ namespace {
 constexpr double kHighestFrequency = 22050.0;
 constexpr RealRange kFrequency{1.0, kHighestFrequency, ErrorCode::kInvalidCentralFrequency};
 
-using Section = void (*)(std::span<int16_t>, double, double);
+using Section = int64_t (*)(std::span<int16_t>, double, double);
 
 // The high- and low-pass frames are the same but for the section.
 unsigned FirstOrderFilter(const Args& args, Result& result, unsigned fn, Section section) {
@@ -22,7 +22,7 @@ unsigned FirstOrderFilter(const Args& args, Result& result, unsigned fn, Section
   if (!ReadRealArg(args, 3, fn, kAmplitude, &amplitude)) return kRefused;
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
-  section(run.samples(n), limit, amplitude);
+  SetOverflows(section(run.samples(n), limit, amplitude));
   return AnswerZero(result);
 }
 
@@ -40,7 +40,7 @@ unsigned fn::WavFilterBand(const Args& args, Result& result, unsigned fn) {
   if (!ReadRealArg(args, 4, fn, kAmplitude, &amplitude)) return kRefused;
   const Run run = CheckTrac(p, n, fn);
   if (!run) return kRefused;
-  fx::FilterBand(run.samples(n), fx::DesignResonator(centre, width), amplitude);
+  SetOverflows(fx::FilterBand(run.samples(n), fx::DesignResonator(centre, width), amplitude));
   return AnswerZero(result);
 }
 

@@ -13,8 +13,8 @@ namespace {
 // 0.8, for headroom, and bounded to the sample range.
 double SectionValue(double y) { return std::clamp(0.8 * y, -kFullScale, kFullScale); }
 
-int16_t Blend(double amplitude, double filtered, double dry) {
-  return ToSample(amplitude * filtered + (1.0 - amplitude) * dry);
+int16_t Blend(double amplitude, double filtered, double dry, int64_t& wrapped) {
+  return ToSample(amplitude * filtered + (1.0 - amplitude) * dry, wrapped);
 }
 
 }  // namespace
@@ -27,30 +27,34 @@ Resonator DesignResonator(double centre_hz, double width_hz) {
   return z;
 }
 
-void FilterBand(std::span<int16_t> span, const Resonator& z, double amplitude) {
+int64_t FilterBand(std::span<int16_t> span, const Resonator& z, double amplitude) {
   double y1 = 0.0, y2 = 0.0;
+  int64_t wrapped = 0;
   for (int16_t& sample : span) {
     const double x = sample;
     const double y = z.g * x + z.k * y1 - z.r * y2;
-    sample = Blend(amplitude, y, x);
+    sample = Blend(amplitude, y, x, wrapped);
     y2 = y1;
     y1 = y;
   }
+  return wrapped;
 }
 
 double SectionDecay(double limit_hz) { return std::exp(-kTwoPi * limit_hz / kSampleRate); }
 
-void FilterHigh(std::span<int16_t> span, double limit_hz, double amplitude) {
+int64_t FilterHigh(std::span<int16_t> span, double limit_hz, double amplitude) {
   const double c = SectionDecay(limit_hz);
   const double b = 0.5 * (1.0 + c);
   double x1 = 0.0, y1 = 0.0;
+  int64_t wrapped = 0;
   for (int16_t& sample : span) {
     const double x = sample;
     const double y = c * y1 + b * (x - x1);
-    sample = Blend(amplitude, SectionValue(y), x);
+    sample = Blend(amplitude, SectionValue(y), x, wrapped);
     x1 = x;
     y1 = y;
   }
+  return wrapped;
 }
 
 namespace {
@@ -60,12 +64,15 @@ namespace {
 // Each output is rounded step by step as the plain pass rounds it. The
 // section's value needs no bound here: |x + c*x1| <= (1+c)*32768, so 0.8*y
 // stays below 26215 however it rounds. With an amplitude of 1 the blend is
-// the section's value itself (0*x adds a zero); with 0 it is x itself.
+// the section's value itself (0*x adds a zero), which cannot wrap; with 0 it
+// is x itself. Other blends count the values outside the 16-bit range.
 template <bool kWetOnly>
 struct LowPass {
   template <class Isa>
-  ONDUL_SIMD_INLINE static void Run(std::span<int16_t> span, double c, double b, double amplitude) {
+  ONDUL_SIMD_INLINE static int64_t Run(std::span<int16_t> span, double c, double b,
+                                       double amplitude) {
     using F64 = typename Isa::F64;
+    using I32 = typename Isa::I32;
     constexpr std::size_t kLanes = Isa::kDoubles, kVectors = 4;  // per step
     const F64 cv = simd::Splat<F64>(c), bv = simd::Splat<F64>(b), scale = simd::Splat<F64>(0.8);
     const F64 wet = simd::Splat<F64>(amplitude), dry = simd::Splat<F64>(1.0 - amplitude);
@@ -78,6 +85,7 @@ struct LowPass {
     };
     int16_t* s = span.data();
     std::size_t end = span.size();
+    I32 wrapped{};
     if (end >= (kVectors + 1) * kLanes) {
       // Each step takes the vectors below its top one, and the one below them
       // for the sample before its first: that is the next step's top.
@@ -93,43 +101,49 @@ struct LowPass {
           const auto y0 = filter(x[v], simd::ShiftInLast(x[v == 0 ? kVectors : v - 1], x[v]));
           const auto y1 = filter(x[v + 1], simd::ShiftInLast(x[v], x[v + 1]));
           // Within +-26215 with an amplitude of 1: the values themselves.
-          if constexpr (kWetOnly)
+          if constexpr (kWetOnly) {
             simd::Store(at + v * kLanes, simd::Pack16<Isa>(y0, y1));
-          else
+          } else {
+            wrapped -= simd::Outside16(y0) + simd::Outside16(y1);
             simd::StoreLow16<Isa>(at + v * kLanes, y0, y1);
+          }
         }
         top = x[kVectors];
       }
     }
+    int64_t tail = 0;
     for (std::size_t i = end; i-- > 0;) {
       const double x = s[i], x1 = i > 0 ? s[i - 1] : 0.0;
-      s[i] = Blend(amplitude, SectionValue(b * (x + c * x1)), x);
+      s[i] = Blend(amplitude, SectionValue(b * (x + c * x1)), x, tail);
     }
+    return simd::CountOf(wrapped) + tail;
   }
 };
 
-void FilterLowOf(std::span<int16_t> span, double c, double b, double amplitude) {
+int64_t FilterLowOf(std::span<int16_t> span, double c, double b, double amplitude) {
   double x1 = 0.0;
+  int64_t wrapped = 0;
   for (int16_t& sample : span) {
     const double x = sample;
-    sample = Blend(amplitude, SectionValue(b * (x + c * x1)), x);
+    sample = Blend(amplitude, SectionValue(b * (x + c * x1)), x, wrapped);
     x1 = x;
   }
+  return wrapped;
 }
 
 }  // namespace
 
-void FilterLowPlain(std::span<int16_t> span, double limit_hz, double amplitude) {
+int64_t FilterLowPlain(std::span<int16_t> span, double limit_hz, double amplitude) {
   const double c = SectionDecay(limit_hz);
-  FilterLowOf(span, c, 1.0 / (1.0 + c), amplitude);
+  return FilterLowOf(span, c, 1.0 / (1.0 + c), amplitude);
 }
 
-void FilterLow(std::span<int16_t> span, double limit_hz, double amplitude) {
+int64_t FilterLow(std::span<int16_t> span, double limit_hz, double amplitude) {
   const double c = SectionDecay(limit_hz);
-  if (amplitude == 0.0) return;  // x + 0 * y is x
+  if (amplitude == 0.0) return 0;  // x + 0 * y is x
   const auto pass = amplitude == 1.0 ? simd::Pick<LowPass<true>>(FilterLowOf)
                                      : simd::Pick<LowPass<false>>(FilterLowOf);
-  pass(span, c, 1.0 / (1.0 + c), amplitude);
+  return pass(span, c, 1.0 / (1.0 + c), amplitude);
 }
 
 }  // namespace ondul::fx

@@ -13,8 +13,9 @@ double DirectOutput(std::span<const double> h, const int16_t* x, std::size_t q) 
   return sum;
 }
 
-void FilterDirect(std::span<int16_t> x, std::span<const double> h) {
-  if (h.empty()) return;
+int64_t FilterDirect(std::span<int16_t> x, std::span<const double> h) {
+  if (h.empty()) return 0;
+  int64_t wrapped = 0;
   const std::size_t last_tap = h.size() - 1;
   std::size_t q = x.size();
   // Outputs whose sums run over every tap, four at a time: each has a sum of
@@ -32,12 +33,13 @@ void FilterDirect(std::span<int16_t> x, std::span<const double> h) {
       s2 += t * v[2];
       s3 += t * v[3];
     }
-    x[q + 3] = ToSample(s3);
-    x[q + 2] = ToSample(s2);
-    x[q + 1] = ToSample(s1);
-    x[q] = ToSample(s0);
+    x[q + 3] = ToSample(s3, wrapped);
+    x[q + 2] = ToSample(s2, wrapped);
+    x[q + 1] = ToSample(s1, wrapped);
+    x[q] = ToSample(s0, wrapped);
   }
-  while (q-- > 0) x[q] = ToSample(DirectOutput(h, x.data(), q));
+  while (q-- > 0) x[q] = ToSample(DirectOutput(h, x.data(), q), wrapped);
+  return wrapped;
 }
 
 }  // namespace ondul::fx

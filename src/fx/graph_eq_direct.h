@@ -16,7 +16,9 @@ double DirectOutput(std::span<const double> h, const int16_t* x, std::size_t q);
 
 // Filters the span in place in direct form, from its last sample back to its
 // first, so that every output reads samples not yet overwritten; each value
-// is truncated toward zero and its low 16 bits stored.
-void FilterDirect(std::span<int16_t> x, std::span<const double> h);
+// is truncated toward zero and its low 16 bits stored. Answers how many
+// were stored wrapped: truncated outside the 16-bit range (outside 32 bits,
+// or NaN, stores 0).
+int64_t FilterDirect(std::span<int16_t> x, std::span<const double> h);
 
 }  // namespace ondul::fx

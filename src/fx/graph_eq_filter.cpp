@@ -221,29 +221,36 @@ void FftFir::FilterPart(Part& part, int16_t* x, std::size_t start, std::size_t e
     const double bound = ConvolveBlock(part, e - s);
     // Both ends of every output's interval truncated (outputs lie within
     // 2^30, see Suits); where they differ, a boundary lies between.
+    // The outputs counted as wrapped are those of the values stored: a
+    // recomputed one replaces its first count.
     const double* y = part.buffer + history;
     int16_t* out = x + s;
     int32_t differ = 0;
+    int64_t wrapped = 0;
     for (std::size_t r = 0; r < e - s; ++r) {
       const int32_t low = static_cast<int32_t>(y[r] - bound);
       const int32_t high = static_cast<int32_t>(y[r] + bound);
       out[r] = WrapToSample(low);
+      wrapped += Outside16(low);
       differ |= low ^ high;
     }
     if (differ != 0)
       for (std::size_t r = 0; r < e - s; ++r) {
-        if (static_cast<int32_t>(y[r] - bound) == static_cast<int32_t>(y[r] + bound)) continue;
+        const int32_t low = static_cast<int32_t>(y[r] - bound);
+        if (low == static_cast<int32_t>(y[r] + bound)) continue;
         // The history before the span's start is held as zeros, so the sum
         // runs over all L taps: the extra terms are exact zeros, which leave
         // it as it is.
-        out[r] = ToSample(DirectOutput(h_, part.inputs, history + r));
+        wrapped -= Outside16(low);
+        out[r] = ToSample(DirectOutput(h_, part.inputs, history + r), wrapped);
         ++part.recomputed;
       }
+    part.wrapped += wrapped;
     e = s;
   }
 }
 
-std::size_t FftFir::Apply(std::span<int16_t> x) {
+std::size_t FftFir::Apply(std::span<int16_t> x, int64_t& wrapped) {
   const std::size_t n = x.size(), history = h_.size() - 1;
   // At least one block a part.
   std::size_t count = n / block_;
@@ -257,6 +264,7 @@ std::size_t FftFir::Apply(std::span<int16_t> x) {
       parts_[t].below[k] = starts[t] >= back ? x[starts[t] - back] : 0;
     }
     parts_[t].recomputed = 0;
+    parts_[t].wrapped = 0;
   }
   std::thread threads[kMaxThreads];
   for (std::size_t t = 1; t < count; ++t) {
@@ -269,9 +277,11 @@ std::size_t FftFir::Apply(std::span<int16_t> x) {
   }
   FilterPart(parts_[0], x.data(), starts[0], starts[1]);
   std::size_t recomputed = parts_[0].recomputed;
+  wrapped += parts_[0].wrapped;
   for (std::size_t t = 1; t < count; ++t) {
     if (threads[t].joinable()) threads[t].join();
     recomputed += parts_[t].recomputed;
+    wrapped += parts_[t].wrapped;
   }
   return recomputed;
 }
@@ -304,9 +314,9 @@ bool GraphEqFilter::Prepare(std::span<const double> h, std::size_t n) {
   return fir_.Prepare(h, parts < 1 ? 1 : static_cast<unsigned>(parts));
 }
 
-std::size_t GraphEqFilter::Apply(std::span<int16_t> x) {
-  if (fast_) return fir_.Apply(x);
-  FilterDirect(x, h_);
+std::size_t GraphEqFilter::Apply(std::span<int16_t> x, int64_t& wrapped) {
+  if (fast_) return fir_.Apply(x, wrapped);
+  wrapped += FilterDirect(x, h_);
   return x.size();
 }
 

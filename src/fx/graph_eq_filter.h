@@ -45,8 +45,9 @@ class FftFir {
   // block; a block copies its inputs before it stores its outputs, and the
   // inputs that a part needs from below its start are copied before any
   // part begins, so no input is overwritten before it is read. Answers how
-  // many outputs were recomputed in direct form.
-  std::size_t Apply(std::span<int16_t> x);
+  // many outputs were recomputed in direct form, and adds to wrapped how
+  // many were stored wrapped, as FilterDirect counts them.
+  std::size_t Apply(std::span<int16_t> x, int64_t& wrapped);
 
   // The FFT values of the outputs and the bound of each, without converting
   // or storing anything (for tests of the bound).
@@ -62,6 +63,7 @@ class FftFir {
     int16_t* inputs = nullptr;
     int16_t* below = nullptr;
     std::size_t recomputed = 0;
+    int64_t wrapped = 0;
   };
 
   // Convolves part.inputs (the history, then count more) into part.buffer;
@@ -90,7 +92,8 @@ class GraphEqFilter {
  public:
   // False when the FFT path's memory cannot be had. Nothing throws.
   bool Prepare(std::span<const double> h, std::size_t n);
-  std::size_t Apply(std::span<int16_t> x);  // outputs computed in direct form
+  // Outputs computed in direct form; those stored wrapped are added to wrapped.
+  std::size_t Apply(std::span<int16_t> x, int64_t& wrapped);
   bool fast() const { return fast_; }
 
  private:

@@ -32,10 +32,12 @@ unsigned fn::WavGraphEQ(const Args& args, Result& result, unsigned fn) {
   // Where the fast path's memory cannot be had, the direct form, which
   // needs none beyond the taps, stores the same samples.
   fx::GraphEqFilter filter;
+  int64_t wrapped = 0;
   if (filter.Prepare({taps.get(), length}, static_cast<std::size_t>(n)))
-    filter.Apply(run.samples(n));
+    filter.Apply(run.samples(n), wrapped);
   else
-    fx::FilterDirect(run.samples(n), {taps.get(), length});
+    wrapped = fx::FilterDirect(run.samples(n), {taps.get(), length});
+  SetOverflows(wrapped);
   return AnswerZero(result);
 }
 

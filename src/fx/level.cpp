@@ -20,9 +20,20 @@ Means FromSums(int64_t sum, int64_t magnitude, std::size_t n) {
 // The gain of a half-wave of the given level, as defined.
 double Gain(double k, double level) { return std::pow(k, std::log(level)) / level; }
 
-void Scale(int16_t* x, std::size_t n, double gain) {
-  for (std::size_t i = 0; i < n; ++i) x[i] = WrapToSample(TruncToInt64(gain * x[i]));
+// Answers how many products it stored wrapped.
+int64_t Scale(int16_t* x, std::size_t n, double gain) {
+  int64_t wrapped = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int64_t v = TruncToInt64(gain * x[i]);
+    wrapped += Outside16(v);
+    x[i] = WrapToSample(v);
+  }
+  return wrapped;
 }
+
+// Of samples x, how many the shift by offset takes outside the 16-bit range:
+// those above 32767 - offset (or below -32768 - offset).
+int64_t ShiftWraps(int16_t x, int32_t offset) { return Outside16(int64_t{x} + offset); }
 
 }  // namespace
 
@@ -37,17 +48,23 @@ Means MeasureMeansPlain(std::span<const int16_t> span) {
   return FromSums(sum, magnitude, span.size());
 }
 
-void ShiftSamplesPlain(std::span<int16_t> span, int32_t offset) {
+int64_t ShiftSamplesPlain(std::span<int16_t> span, int32_t offset) {
   const int16_t step = WrapToSample(offset);
-  for (int16_t& x : span) x = WrapAdd(x, step);
+  int64_t wrapped = 0;
+  for (int16_t& x : span) {
+    wrapped += ShiftWraps(x, offset);
+    x = WrapAdd(x, step);
+  }
+  return wrapped;
 }
 
 int32_t OffsetToTarget(double mean, double target) {
   return TruncToInt32((target - mean) * kFullScale);
 }
 
-void ApplyDynamicsPlain(std::span<int16_t> span, double d) {
+int64_t ApplyDynamicsPlain(std::span<int16_t> span, double d) {
   const double k = std::exp(1.0) * d;
+  int64_t wrapped = 0;
   std::size_t i = 0;
   while (i < span.size()) {
     const int sign = Sign(span[i]);
@@ -60,9 +77,10 @@ void ApplyDynamicsPlain(std::span<int16_t> span, double d) {
     while (end < span.size() && Sign(span[end]) == sign) sum += span[end++];
     const double count = static_cast<double>(end - i);
     const double level = (sum / count) / (sign > 0 ? kFullScale : -kFullScale);
-    Scale(span.data() + i, end - i, Gain(k, level));
+    wrapped += Scale(span.data() + i, end - i, Gain(k, level));
     i = end;
   }
+  return wrapped;
 }
 
 namespace {
@@ -97,37 +115,63 @@ struct Means16 {
   }
 };
 
-// 16-bit lanes add with wrap-around, as WrapAdd does.
+// 16-bit lanes add with wrap-around, as WrapAdd does. The samples that the
+// offset takes outside the 16-bit range lie beyond one limit, on the side
+// away from its sign: one comparison a vector, its -1s summed in pairs into
+// 32-bit lanes. Where the limit lies beyond every sample, all wrap or none.
 struct Shift16 {
   template <class Isa>
-  ONDUL_SIMD_INLINE static void Run(std::span<int16_t> span, int32_t offset) {
+  ONDUL_SIMD_INLINE static int64_t Run(std::span<int16_t> span, int32_t offset) {
     constexpr int kLanes = 4 * Isa::kDoubles;
     using U16 = simd::Vector<uint16_t, kLanes>;
+    using I16 = simd::Vector<int16_t, kLanes>;
+    using I32 = simd::Vector<int32_t, kLanes / 2>;
     const int16_t step = WrapToSample(offset);
     const U16 steps = simd::Splat<U16>(static_cast<uint16_t>(step));
     int16_t* x = span.data();
     const std::size_t n = span.size();
+    const bool up = offset >= 0;
+    const int64_t limit = up ? int64_t{INT16_MAX} - offset : int64_t{INT16_MIN} - offset;
+    const bool all = up ? limit < INT16_MIN : limit > INT16_MAX;
+    const I16 bound =
+        simd::Splat<I16>(static_cast<int16_t>(std::clamp<int64_t>(limit, INT16_MIN, INT16_MAX)));
+    I32 wrapped{};
     std::size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) simd::Store(x + i, simd::Load<U16>(x + i) + steps);
-    for (; i < n; ++i) x[i] = WrapAdd(x[i], step);
+    for (; i + kLanes <= n; i += kLanes) {
+      const U16 v = simd::Load<U16>(x + i);
+      const I16 beyond = up ? (I16)v > bound : (I16)v < bound;
+      wrapped -= simd::SumPairs16(beyond);
+      simd::Store(x + i, v + steps);
+    }
+    int64_t tail = 0;
+    for (; i < n; ++i) {
+      tail += ShiftWraps(x[i], offset);
+      x[i] = WrapAdd(x[i], step);
+    }
+    return all ? static_cast<int64_t>(n) : simd::CountOf(wrapped) + tail;
   }
 };
 
 // Scales n samples by an exact gain, a vector at a time while every product
 // lies within 32 bits, where truncation and the low 16 bits are the whole
-// conversion; from the first vector that does not, one at a time.
+// conversion; from the first vector that does not, one at a time. Answers
+// how many it stored wrapped.
 template <class Isa>
-ONDUL_SIMD_INLINE void ScaleExactly(int16_t* x, std::size_t n, double gain) {
+ONDUL_SIMD_INLINE int64_t ScaleExactly(int16_t* x, std::size_t n, double gain) {
   using F64 = typename Isa::F64;
+  using I32 = typename Isa::I32;
   constexpr std::size_t kLanes = Isa::kDoubles;
   const F64 g = simd::Splat<F64>(gain);
+  I32 wrapped{};
   std::size_t i = 0;
   for (; i + kLanes <= n; i += kLanes) {
     const F64 p = g * simd::LoadSamples<Isa>(x + i);
     if (simd::LaneBits(simd::Abs(p) < 0x1p31) != (1 << kLanes) - 1) break;
-    simd::StoreLow16<Isa>(x + i, simd::TruncToInt32<Isa>(p));
+    const I32 values = simd::TruncToInt32<Isa>(p);
+    wrapped -= simd::Outside16(values);
+    simd::StoreLow16<Isa>(x + i, values);
   }
-  Scale(x + i, n - i, gain);
+  return simd::CountOf(wrapped) + Scale(x + i, n - i, gain);
 }
 
 // The span a block of up to 1024 samples at a time, without a branch per
@@ -141,13 +185,15 @@ ONDUL_SIMD_INLINE void ScaleExactly(int16_t* x, std::size_t n, double gain) {
 // truncate otherwise. A block ends before a run that goes on beyond it,
 // which the next block starts with; a run longer than a block is measured
 // and scaled on its own, by its exact gain. Sums of a block's runs fit 32
-// bits, and as whole numbers equal the double sums.
+// bits, and as whole numbers equal the double sums. Products outside the
+// 16-bit range are counted in the lanes; those taken by the exact gain, one
+// at a time (a lane so replaced holds its 16-bit sample, never outside).
 struct Dynamics {
   // Without vector exp and log the baseline form is no faster than plain.
   static constexpr bool kBaseline = false;
 
   template <class Isa>
-  ONDUL_SIMD_INLINE static void Run(std::span<int16_t> span, double d) {
+  ONDUL_SIMD_INLINE static int64_t Run(std::span<int16_t> span, double d) {
     using F64 = typename Isa::F64;
     using I32 = typename Isa::I32;
     constexpr std::size_t kLanes = Isa::kDoubles, kBlock = 1024;
@@ -158,6 +204,8 @@ struct Dynamics {
     alignas(32) int32_t run_of[kBlock];
     alignas(32) int32_t sums[kBlock + kLanes], counts[kBlock + kLanes];
     alignas(32) double levels[kBlock + kLanes], gains[kBlock + kLanes], exact[kBlock + kLanes];
+    I32 wrapped{};
+    int64_t one_by_one = 0;
     std::size_t i = 0;
     while (i < n) {
       const std::size_t length = std::min(kBlock, n - i);
@@ -185,7 +233,7 @@ struct Dynamics {
           for (; end < n && Sign(x[end]) == previous; ++end) whole += x[end];
           const double level = (static_cast<double>(whole) / static_cast<double>(end - i)) /
                                (previous > 0 ? kFullScale : -kFullScale);
-          ScaleExactly<Isa>(x + i, end - i, Gain(k, level));
+          one_by_one += ScaleExactly<Isa>(x + i, end - i, Gain(k, level));
           i = end;
           continue;
         }
@@ -215,23 +263,30 @@ struct Dynamics {
             if (alike >> l & 1) continue;
             const int32_t r = run_of[j + l];
             if (exact[r] == 0.0) exact[r] = Gain(k, levels[r]);
-            values[l] = WrapToSample(TruncToInt64(exact[r] * b[j + l]));
+            const int64_t v = TruncToInt64(exact[r] * b[j + l]);
+            one_by_one += Outside16(v);
+            values[l] = WrapToSample(v);
           }
         }
+        wrapped -= simd::Outside16(values);
         simd::StoreLow16<Isa>(b + j, values);
       }
       for (; j < done; ++j) {
         const int32_t r = run_of[j];
         const double p = gains[r] * b[j];
+        int64_t v;
         if (TruncatesAlike(p)) {
-          b[j] = WrapToSample(static_cast<int32_t>(p));
+          v = static_cast<int32_t>(p);
         } else {
           if (exact[r] == 0.0) exact[r] = Gain(k, levels[r]);
-          b[j] = WrapToSample(TruncToInt64(exact[r] * b[j]));
+          v = TruncToInt64(exact[r] * b[j]);
         }
+        one_by_one += Outside16(v);
+        b[j] = WrapToSample(v);
       }
       i += done;
     }
+    return simd::CountOf(wrapped) + one_by_one;
   }
 };
 
@@ -241,12 +296,12 @@ Means MeasureMeans(std::span<const int16_t> span) {
   return simd::Pick<Means16>(MeasureMeansPlain)(span);
 }
 
-void ShiftSamples(std::span<int16_t> span, int32_t offset) {
-  simd::Pick<Shift16>(ShiftSamplesPlain)(span, offset);
+int64_t ShiftSamples(std::span<int16_t> span, int32_t offset) {
+  return simd::Pick<Shift16>(ShiftSamplesPlain)(span, offset);
 }
 
-void ApplyDynamics(std::span<int16_t> span, double d) {
-  simd::Pick<Dynamics>(ApplyDynamicsPlain)(span, d);
+int64_t ApplyDynamics(std::span<int16_t> span, double d) {
+  return simd::Pick<Dynamics>(ApplyDynamicsPlain)(span, d);
 }
 
 }  // namespace ondul::fx

@@ -7,14 +7,17 @@
 
 namespace ondul::fx {
 
-void MultiplySpansPlain(int16_t* first, const int16_t* second, std::size_t n) {
+int64_t MultiplySpansPlain(int16_t* first, const int16_t* second, std::size_t n) {
+  int64_t wrapped = 0;
   for (std::size_t i = 0; i < n; ++i) {
     // The product p is a whole number, so p/32767 is never closer to a whole
     // number than 1/32767, far beyond the rounding of a double quotient:
     // truncating the double quotient and dividing whole numbers agree.
     const int32_t p = int32_t{first[i]} * second[i];
+    wrapped += Outside16(p / kFullScaleInt);
     first[i] = WrapToSample(p / kFullScaleInt);
   }
+  return wrapped;
 }
 
 namespace {
@@ -24,16 +27,18 @@ namespace {
 // in whole numbers. For 0 <= p <= 2^30, p / 32767 is (p + (p >> 15) + 1)
 // >> 15 but at p = 2^30 - 1 (checked over the whole range), which no two
 // samples multiply to (their magnitudes are at most 32768); a negative p is
-// divided as -p, the quotient negated.
+// divided as -p, the quotient negated. Quotients outside the 16-bit range
+// (32769, of -32768 times itself, alone) are counted in the lanes.
 struct Products {
   template <class Isa>
   static constexpr std::size_t kPairs = 4 * Isa::kDoubles;
 
   template <class Isa>
-  ONDUL_SIMD_INLINE static void Run(int16_t* first, const int16_t* second, std::size_t n) {
+  ONDUL_SIMD_INLINE static int64_t Run(int16_t* first, const int16_t* second, std::size_t n) {
     constexpr std::size_t kLanes = 2 * Isa::kDoubles;  // a vector of 32-bit lanes
     using I32 = simd::Vector<int32_t, kLanes>;
     using U32 = simd::Vector<uint32_t, kLanes>;
+    I32 wrapped{};
     std::size_t i = 0;
     for (; i + kPairs<Isa> <= n; i += kPairs<Isa>) {
       I32 quotient[2];
@@ -44,15 +49,16 @@ struct Products {
         const U32 m = (U32)simd::AbsInt(p);
         quotient[h] = simd::SignOf((I32)((m + (m >> 15) + 1) >> 15), p);
       }
+      wrapped -= simd::Outside16(quotient[0]) + simd::Outside16(quotient[1]);
       simd::Store(first + i, simd::Narrow16<Isa>(quotient[0], quotient[1]));
     }
-    MultiplySpansPlain(first + i, second + i, n - i);
+    return simd::CountOf(wrapped) + MultiplySpansPlain(first + i, second + i, n - i);
   }
 };
 
 }  // namespace
 
-void MultiplySpans(int16_t* first, const int16_t* second, std::size_t n) {
+int64_t MultiplySpans(int16_t* first, const int16_t* second, std::size_t n) {
   // A vector step's pairs are read before their products are stored: the
   // same as one at a time unless the second span starts less than a step
   // before the first, where it reads products stored just before.
@@ -63,7 +69,7 @@ void MultiplySpans(int16_t* first, const int16_t* second, std::size_t n) {
 #endif
   const auto offset = reinterpret_cast<uintptr_t>(first) - reinterpret_cast<uintptr_t>(second);
   if (offset > 0 && offset < 2 * kMostPairs) return MultiplySpansPlain(first, second, n);
-  simd::Pick<Products>(MultiplySpansPlain)(first, second, n);
+  return simd::Pick<Products>(MultiplySpansPlain)(first, second, n);
 }
 
 }  // namespace ondul::fx

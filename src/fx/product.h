@@ -10,7 +10,9 @@ namespace ondul::fx {
 // toward zero and wrapped. The spans may overlap; each pair is read before
 // its product is stored, in ascending order. Vectorised on the active SIMD
 // path, with the same results as MultiplySpansPlain, one pair at a time.
-void MultiplySpans(int16_t* first, const int16_t* second, std::size_t n);
-void MultiplySpansPlain(int16_t* first, const int16_t* second, std::size_t n);
+// Both answer how many products were stored wrapped: -32768 times -32768
+// gives 32769, the one quotient outside the 16-bit range.
+int64_t MultiplySpans(int16_t* first, const int16_t* second, std::size_t n);
+int64_t MultiplySpansPlain(int16_t* first, const int16_t* second, std::size_t n);
 
 }  // namespace ondul::fx

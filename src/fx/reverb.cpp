@@ -10,13 +10,18 @@ namespace {
 
 // One output by the definition itself. Every source of a tap of delay 1 or
 // more is still dry: outputs are only stored from the end of the span back.
-int16_t Output(const int16_t* x, std::size_t k, std::span<const Tap> taps) {
+// Adds 1 to wrapped when the conversion after any of its taps wrapped.
+int16_t Output(const int16_t* x, std::size_t k, std::span<const Tap> taps, int64_t& wrapped) {
   int16_t v = x[k];
+  bool outside = false;
   for (std::size_t t = taps.size(); t-- > 0;) {
     const std::size_t d = static_cast<std::size_t>(taps[t].delay);
     if (d > k) continue;
-    v = ToSample(v + taps[t].amplitude * (d == 0 ? v : x[k - d]));
+    const int32_t whole = TruncToInt32(v + taps[t].amplitude * (d == 0 ? v : x[k - d]));
+    outside |= Outside16(whole);
+    v = WrapToSample(whole);
   }
+  wrapped += outside;
   return v;
 }
 
@@ -49,15 +54,19 @@ ONDUL_SIMD_INLINE bool LeftTheRange(F highest, F lowest) {
 // every 32 taps, to give up early, and at the end) or met NaN (which then
 // stays NaN, and is looked for at the end) is refused. Otherwise each sum
 // is truncated to 32 bits (beyond them, and for NaN, INT32_MIN, as
-// TruncToInt32) and wrapped to 16. Either way a chunk with a tap whose
-// sources begin before the span is refused; the caller computes it output
-// by output.
+// TruncToInt32) and wrapped to 16, each lane keeping whether a conversion
+// changed its value: a chunk computed so adds its outputs that wrapped to
+// wrapped (one in range wraps none). Either way a chunk with a tap whose
+// sources begin before the span is refused, adding nothing; the caller
+// computes it output by output.
 template <class Isa, bool InRange>
 ONDUL_SIMD_INLINE bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps,
-                             int16_t* out) {
+                             int16_t* out, int64_t& wrapped) {
   using F64 = typename Isa::F64;
+  using I32 = typename Isa::I32;
   constexpr int kLanes = Isa::kDoubles, kVectors = kChunk / kLanes;
   F64 v[kVectors];
+  I32 changed[kVectors] = {};
   for (int u = 0; u < kVectors; ++u) v[u] = simd::LoadSamples<Isa>(x + k0 + kLanes * u);
   F64 highest{}, lowest{};
   for (std::size_t t = taps.size(); t-- > 0;) {
@@ -74,7 +83,9 @@ ONDUL_SIMD_INLINE bool Chunk(const int16_t* x, std::size_t k0, std::span<const T
         highest = simd::Max(v[u], highest);  // a NaN lane leaves these as they were
         lowest = simd::Min(v[u], lowest);
       } else {
-        v[u] = simd::ToF64<Isa>(simd::SignExtend16(simd::TruncToInt32<Isa>(sum)));
+        const I32 whole = simd::TruncToInt32<Isa>(sum), low = simd::SignExtend16(whole);
+        changed[u] |= whole ^ low;
+        v[u] = simd::ToF64<Isa>(low);
       }
     }
     if constexpr (InRange)
@@ -85,6 +96,10 @@ ONDUL_SIMD_INLINE bool Chunk(const int16_t* x, std::size_t k0, std::span<const T
     typename Isa::M64 nan{};
     for (int u = 0; u < kVectors; ++u) nan |= v[u] != v[u];
     if (simd::Any(nan)) return false;
+  } else {
+    I32 count{};
+    for (int u = 0; u < kVectors; ++u) count -= changed[u] != 0;
+    wrapped += simd::CountOf(count);
   }
   for (int u = 0; u < kVectors; u += 2)
     simd::Store(out + kLanes * u, simd::Pack16<Isa>(simd::TruncToInt32<Isa>(v[u]),
@@ -96,28 +111,34 @@ ONDUL_SIMD_INLINE bool Chunk(const int16_t* x, std::size_t k0, std::span<const T
 // output by output.
 struct Chunks {
   template <class Isa>
-  ONDUL_SIMD_INLINE static void Run(std::span<int16_t> span, std::span<const Tap> taps) {
+  ONDUL_SIMD_INLINE static int64_t Run(std::span<int16_t> span, std::span<const Tap> taps) {
     int16_t* x = span.data();
     std::size_t end = span.size();
+    int64_t wrapped = 0;
     for (; end >= kChunk; end -= kChunk) {
       const std::size_t k0 = end - kChunk;
       int16_t out[kChunk];
-      if (!Chunk<Isa, true>(x, k0, taps, out) && !Chunk<Isa, false>(x, k0, taps, out))
-        for (std::size_t j = 0; j < kChunk; ++j) out[j] = Output(x, k0 + j, taps);
+      if (!Chunk<Isa, true>(x, k0, taps, out, wrapped) &&
+          !Chunk<Isa, false>(x, k0, taps, out, wrapped))
+        for (std::size_t j = 0; j < kChunk; ++j) out[j] = Output(x, k0 + j, taps, wrapped);
       for (std::size_t j = 0; j < kChunk; ++j) x[k0 + j] = out[j];
     }
-    while (end-- > 0) x[end] = Output(x, end, taps);
+    while (end-- > 0) x[end] = Output(x, end, taps, wrapped);
+    return wrapped;
   }
 };
 
 }  // namespace
 
-void ApplyReverbPlain(std::span<int16_t> span, std::span<const Tap> taps) {
-  for (std::size_t end = span.size(); end-- > 0;) span[end] = Output(span.data(), end, taps);
+int64_t ApplyReverbPlain(std::span<int16_t> span, std::span<const Tap> taps) {
+  int64_t wrapped = 0;
+  for (std::size_t end = span.size(); end-- > 0;)
+    span[end] = Output(span.data(), end, taps, wrapped);
+  return wrapped;
 }
 
-void ApplyReverb(std::span<int16_t> span, std::span<const Tap> taps) {
-  simd::Pick<Chunks>(ApplyReverbPlain)(span, taps);
+int64_t ApplyReverb(std::span<int16_t> span, std::span<const Tap> taps) {
+  return simd::Pick<Chunks>(ApplyReverbPlain)(span, taps);
 }
 
 }  // namespace ondul::fx

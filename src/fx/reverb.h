@@ -20,9 +20,12 @@ struct Tap {
 // that lies before the span) and the sum is converted at once. A tap of
 // delay 1 or more thus reads the dry signal; one of delay 0 reads the sample
 // as the taps before it have left it.
+// Both answer how many samples were stored wrapped: those whose conversion
+// after any of their taps gave a value outside the 16-bit range (outside 32
+// bits or NaN, stored as 0, included), each counted once.
 // Vectorised on the active SIMD path, chunks of outputs at a time, with the
 // results of ApplyReverbPlain, the definition one output at a time.
-void ApplyReverb(std::span<int16_t> span, std::span<const Tap> taps);
-void ApplyReverbPlain(std::span<int16_t> span, std::span<const Tap> taps);
+int64_t ApplyReverb(std::span<int16_t> span, std::span<const Tap> taps);
+int64_t ApplyReverbPlain(std::span<int16_t> span, std::span<const Tap> taps);
 
 }  // namespace ondul::fx

@@ -30,7 +30,7 @@ unsigned fn::WavReverb(const Args& args, Result& result, unsigned fn) {
     if (taps[i - 1].delay < 0 || taps[i - 1].delay > n) delays_valid = false;
   }
   if (!delays_valid) return Refuse(fn, ErrorCode::kInvalidDelay);
-  fx::ApplyReverb(run.samples(n), {taps, static_cast<std::size_t>(delay_count)});
+  SetOverflows(fx::ApplyReverb(run.samples(n), {taps, static_cast<std::size_t>(delay_count)}));
   return AnswerZero(result);
 }
 

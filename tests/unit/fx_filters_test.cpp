@@ -38,20 +38,38 @@ TEST(Filters, AmplitudeZeroLeavesTheSamples) {
 
 TEST(Filters, SectionValueIsBoundedBeforeTheBlend) {
   // Full-scale steps: 0.8 of the section's value stays within +-32767, so
-  // with a = 1 nothing wraps; with a = -1 the blend 2x - y does.
+  // with a = 1 nothing wraps; with a = -1 the blend 2x - y does, and is
+  // counted.
   std::vector<int16_t> x = {-32768, 32767, -32768, 32767};
-  FilterHigh(x, 22050, 1.0);
+  EXPECT_EQ(FilterHigh(x, 22050, 1.0), 0);
   for (const int16_t s : x) EXPECT_LE(std::abs(s), 32767);
-  std::vector<int16_t> y = {30000};
-  FilterLow(y, 22050, -1.0);
+  std::vector<int16_t> y = {30000, 0};
+  EXPECT_EQ(FilterLow(y, 22050, -1.0), 1);
   const double section = 0.8 * 30000 / (1 + SectionDecay(22050));
   EXPECT_EQ(y[0], static_cast<int16_t>(static_cast<int32_t>(2 * 30000 - section)));
+  // The resonator's gain at its centre takes a loud tone past full scale.
+  std::vector<int16_t> tone(4410);
+  for (std::size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<int16_t>(20000 * std::sin(kTwoPi * 1000 * i / kSampleRate));
+  std::vector<int16_t> band = tone;
+  const int64_t wrapped = FilterBand(band, DesignResonator(1000, 100), 1.0);
+  int64_t beyond = 0;  // the same filter in doubles, its values outside the range counted
+  double y1 = 0, y2 = 0;
+  const Resonator z = DesignResonator(1000, 100);
+  for (const int16_t s : tone) {
+    const double v = z.g * s + z.k * y1 - z.r * y2;
+    beyond += std::trunc(v) > 32767 || std::trunc(v) < -32768;
+    y2 = y1;
+    y1 = v;
+  }
+  EXPECT_GT(wrapped, 1000);
+  EXPECT_EQ(wrapped, beyond);
 }
 
 // Gain of a section at a frequency, in dB, with a = 1 (the 0.8 scaling
 // included): the RMS of a tone of amplitude 10000 after a second of
 // settling, over the next second, against the RMS of the tone itself.
-double GainDb(void (*section)(std::span<int16_t>, double, double), double limit, double hz) {
+double GainDb(int64_t (*section)(std::span<int16_t>, double, double), double limit, double hz) {
   const std::size_t n = 2 * 44100;
   std::vector<int16_t> x(n);
   for (std::size_t i = 0; i < n; ++i)

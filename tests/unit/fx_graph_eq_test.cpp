@@ -121,26 +121,30 @@ TEST(GraphEqDirect, FourOutputsAtATimeAreTheDefinition) {
   for (std::size_t n : {1, 128, 129, 131, 132, 133, 1000}) {
     const std::vector<int16_t> x = Noise(n, rng);
     std::vector<int16_t> plain = x, four = x;
-    for (std::size_t q = n; q-- > 0;) plain[q] = ToSample(DirectOutput(h, plain.data(), q));
-    FilterDirect(four, h);
+    int64_t wrapped = 0;
+    for (std::size_t q = n; q-- > 0;)
+      plain[q] = ToSample(DirectOutput(h, plain.data(), q), wrapped);
+    EXPECT_EQ(FilterDirect(four, h), wrapped) << "n = " << n;
     EXPECT_EQ(four, plain) << "n = " << n;
   }
 }
 
 // Filters x in direct form and by the FFT path, in one part and in as many
-// as it takes, and compares every sample; answers how many outputs the FFT
-// path recomputed in direct form.
+// as it takes, and compares every sample and the count of those stored
+// wrapped; answers how many outputs the FFT path recomputed in direct form.
 std::size_t ExpectSameAsDirect(const std::vector<int16_t>& x, const std::vector<double>& h,
                                const char* what) {
   std::vector<int16_t> direct = x;
-  FilterDirect(direct, h);
+  const int64_t direct_wrapped = FilterDirect(direct, h);
   EXPECT_TRUE(FftFir::Suits(h));
   std::size_t recomputed = 0;
   for (unsigned parts : {1u, FftFir::kMaxThreads}) {
     std::vector<int16_t> fast = x;
     FftFir fir;
     EXPECT_TRUE(fir.Prepare(h, parts));
-    const std::size_t count = fir.Apply(fast);
+    int64_t wrapped = 0;
+    const std::size_t count = fir.Apply(fast, wrapped);
+    EXPECT_EQ(wrapped, direct_wrapped) << what << ", " << parts << " parts";
     if (parts > 1) {
       EXPECT_EQ(count, recomputed) << what;
     }
@@ -152,8 +156,8 @@ std::size_t ExpectSameAsDirect(const std::vector<int16_t>& x, const std::vector<
                       << ", direct " << direct[q];
     EXPECT_EQ(differ, 0u) << what << ", " << parts << " parts";
   }
-  std::printf("    %-34s L = %4zu: %zu of %zu outputs in direct form\n", what, h.size(), recomputed,
-              x.size());
+  std::printf("    %-34s L = %4zu: %zu of %zu outputs in direct form, %lld wrapped\n", what,
+              h.size(), recomputed, x.size(), static_cast<long long>(direct_wrapped));
   return recomputed;
 }
 
@@ -254,7 +258,8 @@ TEST(GraphEqFilter, TwoCallsAtOnce) {
       calls[c] = std::thread([&, c] {
         fast[c] = x;
         GraphEqFilter filter;
-        if (filter.Prepare(h[c], x.size())) filter.Apply(fast[c]);
+        int64_t wrapped = 0;
+        if (filter.Prepare(h[c], x.size())) filter.Apply(fast[c], wrapped);
       });
     for (std::thread& call : calls) call.join();
     for (int c = 0; c < 2; ++c) ASSERT_EQ(fast[c], direct[c]) << "round " << round;
@@ -268,8 +273,10 @@ TEST(GraphEqFilter, TapsTheFftCannotTakeGoToTheDirectForm) {
   ASSERT_TRUE(filter.Prepare(h, 100000));
   EXPECT_FALSE(filter.fast());
   std::vector<int16_t> x(100000, 1000);
-  EXPECT_EQ(filter.Apply(x), x.size());
-  EXPECT_EQ(x[5000], 0);                           // inf - inf: NaN, stored as 0
+  int64_t wrapped = 0;
+  EXPECT_EQ(filter.Apply(x, wrapped), x.size());
+  EXPECT_EQ(x[5000], 0);                               // inf - inf: NaN, stored as 0
+  EXPECT_EQ(wrapped, static_cast<int64_t>(x.size()));  // and counted, as every output is
   EXPECT_FALSE(FftFir::Suits(Design({40000.0})));  // outputs beyond 2^30 possible
   EXPECT_TRUE(FftFir::Suits(Design({100.0})));
 }
