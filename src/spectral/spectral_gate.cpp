@@ -35,6 +35,7 @@
 #include "core/work_memory.h"
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/gate_bound.h"
+#include "spectral/gate_wraps.h"
 #include "spectral/phase_estimate.h"
 #include "spectral/phase_rotation.h"
 #include "spectral/spectral_gate.h"
@@ -111,6 +112,7 @@ struct alignas(64) FastWork {
   uint16_t beyond[kB];        // kept states beyond the rotation's reach
   uint16_t kept_vectors[kB];  // first states of the vectors with kept bins
   int64_t libm_calls;
+  int32_t wrap_marks[WrapMarks::kSize];
 };
 
 struct Constants {
@@ -373,12 +375,16 @@ struct PolarPass {
 // (or, to take a frame back, subtracted) with 16-bit wrap-around, eight at
 // a time. Adding, it answers the least distance of a scaled value from a
 // whole number other than 0. The reference adds 0.0 to turn -0 into 0, which truncation
-// does as well: no add here.
+// does as well: no add here. A store that wraps (the sample's value before
+// it and the truncated value add up to one outside the 16-bit range) adds
+// 1 to the sample's mark; taking the frame back takes it back.
 template <class Isa, bool add>
-ONDUL_SIMD_INLINE double StoreFrame(const double* x, const double* window, int16_t* out) {
+ONDUL_SIMD_INLINE double StoreFrame(const double* x, const double* window, int16_t* out,
+                                    int32_t* marks) {
   using V = typename Isa::F64;
   using I8 = simd::Vector<int32_t, 8>;
   using U8 = simd::Vector<uint16_t, 8>;
+  using W8 = simd::Vector<uint32_t, 8>;
   constexpr int L = Isa::kDoubles;
   V nearest = simd::Splat<V>(1.0);
   const auto scaled = [&](const double* in, const double* w) {
@@ -409,8 +415,13 @@ ONDUL_SIMD_INLINE double StoreFrame(const double* x, const double* window, int16
             __builtin_shufflevector(scaled(in, w), scaled(in + 4, w + 4), 0, 1, 2, 3, 4, 5, 6, 7);
       }
       const U8 low = __builtin_convertvector(whole, U8);  // the low 16 bits
-      U8 sum = simd::Load<U8>(out + j + i);
-      sum = add ? sum + low : sum - low;  // wrapping
+      const U8 stored = simd::Load<U8>(out + j + i);
+      const U8 sum = add ? stored + low : stored - low;  // wrapping
+      const U8 before = add ? stored : sum;              // the value the frame adds to
+      const auto wide =
+          (I8)((W8) __builtin_convertvector((simd::Vector<int16_t, 8>)before, I8) + (W8)whole);
+      const I8 mark = simd::Load<I8>(marks + j + i);
+      simd::Store(marks + j + i, add ? mark - simd::Outside16(wide) : mark + simd::Outside16(wide));
       simd::Store(out + j + i, sum);
     }
   }
@@ -458,7 +469,7 @@ int64_t Now() {
 struct FastGate {
   template <class Isa>
   ONDUL_SIMD_INLINE static bool Run(const int16_t* source, int16_t* destination, int64_t n,
-                                    double threshold, PhaseMemories& memories,
+                                    double threshold, PhaseMemories& memories, int64_t& wrapped,
                                     GateProfile* profile) {
     // With no frame, or no memory, nothing changes, the memories' scales
     // included, as with the reference.
@@ -473,11 +484,12 @@ struct FastGate {
     // vocoder's do.
     if (memories.analysis_spacing != memories.synthesis_spacing ||
         std::fabs(memories.analysis_factor * memories.synthesis_factor - 1.0) > 1e-12)
-      return GateReference(source, destination, n, threshold, memories);
+      return GateReference(source, destination, n, threshold, memories, wrapped);
     const uintptr_t at = reinterpret_cast<uintptr_t>(block.get());
     const uintptr_t aligned = (at + alignof(FastWork) - 1) & ~uintptr_t{alignof(FastWork) - 1};
     FastWork& w = *new (block.get() + (aligned - at)) FastWork;
     w.libm_calls = 0;
+    WrapMarks marks(w.wrap_marks);
     BuildFastFftTables(w.tables);
     BuildFrameWindows(w.analysis, w.synthesis, kN, kGateInterpolation);
     double window_top = 0.0;
@@ -563,13 +575,14 @@ struct FastGate {
         profile->polar_ns += t2 - t1;
       }
       int16_t* const out = destination + start;
-      const double nearest = StoreFrame<Isa, true>(w.spectrum, w.synthesis, out);
+      int32_t* const frame_marks = marks.At(start);
+      const double nearest = StoreFrame<Isa, true>(w.spectrum, w.synthesis, out, frame_marks);
       if (kept_sum > 0.0 && nearest <= kept_sum * bound_per_unit) {
         // A stored value might truncate otherwise: the definition's frame.
-        StoreFrame<Isa, false>(w.spectrum, w.synthesis, out);
+        StoreFrame<Isa, false>(w.spectrum, w.synthesis, out, frame_marks);
         DefinitionSpectrum(w, g, values, w.spectrum);
         InverseBitReversed(w.spectrum, w.tables);
-        StoreFrame<Isa, true>(w.spectrum, w.synthesis, out);
+        StoreFrame<Isa, true>(w.spectrum, w.synthesis, out, frame_marks);
         ++recomputed;
       }
       if (profile)
@@ -589,13 +602,14 @@ struct FastGate {
       profile->frames += frames;
       profile->libm_calls += w.libm_calls;
     }
+    wrapped += marks.Count();
     return true;
   }
 };
 
 bool PlainGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
-               PhaseMemories& memories, GateProfile*) {
-  return GateReference(source, destination, n, threshold, memories);
+               PhaseMemories& memories, int64_t& wrapped, GateProfile*) {
+  return GateReference(source, destination, n, threshold, memories, wrapped);
 }
 
 }  // namespace
@@ -605,8 +619,9 @@ void ToFullScale(const int16_t* samples, std::size_t n, double* units) {
 }
 
 bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
-                  PhaseMemories& memories, GateProfile* profile) {
-  return simd::Pick<FastGate>(PlainGate)(source, destination, n, threshold, memories, profile);
+                  PhaseMemories& memories, int64_t& wrapped, GateProfile* profile) {
+  return simd::Pick<FastGate>(PlainGate)(source, destination, n, threshold, memories, wrapped,
+                                         profile);
 }
 
 }  // namespace ondul::spectral

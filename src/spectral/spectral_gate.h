@@ -33,11 +33,15 @@ int64_t GateSpan(int64_t n);
 // frames before it have left it. threshold is in full-scale units (0 to 1).
 // Their work memory is the library's (trac/work_memory.h), obtained once per
 // call and given back before it returns. False, with nothing written and the
-// memories untouched, when that memory is refused.
+// memories untouched, when that memory is refused. Otherwise they add to
+// wrapped how many samples of the destination they stored wrapped: those
+// into which some frame's store wrapped, the sample's value and the frame's
+// truncated contribution adding up to one outside the 16-bit range (each
+// sample counted once, however many frames wrapped it).
 
 // Written step for step in double precision: the reference.
 bool GateReference(const int16_t* source, int16_t* destination, int64_t n, double threshold,
-                   PhaseMemories& memories);
+                   PhaseMemories& memories, int64_t& wrapped);
 
 // Where the fast gate spends its time, for the benchmark: nanoseconds in
 // the two transforms and in the polar pass between them, and the shortest
@@ -57,8 +61,9 @@ void ToFullScale(const int16_t* samples, std::size_t n, double* units);
 
 // The same gate, fast, on the active vector path (the reference itself on
 // the plain one): every stored sample and the memories it leaves are the
-// reference's. With a profile, each frame's steps are timed into it.
+// reference's, and so is the count of those wrapped. With a profile, each
+// frame's steps are timed into it.
 bool SpectralGate(const int16_t* source, int16_t* destination, int64_t n, double threshold,
-                  PhaseMemories& memories, GateProfile* profile = nullptr);
+                  PhaseMemories& memories, int64_t& wrapped, GateProfile* profile = nullptr);
 
 }  // namespace ondul::spectral

@@ -1,4 +1,5 @@
 // The spectral gate as its steps read, each routine called as it stands.
+#include "spectral/gate_wraps.h"
 #include "spectral/packed_real_fft.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_windows.h"
@@ -14,13 +15,16 @@ int64_t GateSpan(int64_t n) {
 }
 
 bool GateReference(const int16_t* source, int16_t* destination, int64_t n, double threshold,
-                   PhaseMemories& memories) {
+                   PhaseMemories& memories, int64_t& wrapped) {
   constexpr std::size_t kN = kGateFrame;
   // Each array is released when the call ends, whichever way it ends.
   const WorkArray<double> frame_block(kN), spectrum_block(kN), polar_block(kN + 2),
       analysis_block(kN), synthesis_block(kN);
-  if (!frame_block || !spectrum_block || !polar_block || !analysis_block || !synthesis_block)
+  const WorkArray<int32_t> marks_block(WrapMarks::kSize);
+  if (!frame_block || !spectrum_block || !polar_block || !analysis_block || !synthesis_block ||
+      !marks_block)
     return false;
+  WrapMarks marks(marks_block.get());
   double* const frame = frame_block.get();
   double* const spectrum = spectrum_block.get();
   double* const polar = polar_block.get();
@@ -42,11 +46,15 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
                           memories);
     PackedRealFft(spectrum, kGateBins, false);
     AccumulateFrame(spectrum, kN, synthesis, frame, kN, k * static_cast<long long>(kN));
+    int32_t* const mark = marks.At(start);
     for (std::size_t j = 0; j < kN; ++j) {
       int16_t& out = destination[start + j];
-      out = WrapAdd(out, ToSample(frame[j] * kFullScale));
+      const int32_t whole = TruncToInt32(frame[j] * kFullScale);
+      mark[j] += Outside16(int64_t{out} + whole);
+      out = WrapAdd(out, WrapToSample(whole));
     }
   }
+  wrapped += marks.Count();
   return true;
 }
 

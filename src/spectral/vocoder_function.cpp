@@ -9,6 +9,7 @@
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_state.h"
 #include "frame/check_trac.h"
+#include "frame/overflow_count.h"
 
 namespace ondul {
 
@@ -34,9 +35,11 @@ unsigned fn::WavVocoder(const Args& args, Result& result, unsigned fn) {
   const std::lock_guard<std::mutex> turn(state.lock);
   // Where the fast gate's memory cannot be had, the reference, which needs
   // less, does the call; only when neither can have its memory is it refused.
-  if (!spectral::SpectralGate(in.first, out.first, n, threshold, state.memories) &&
-      !spectral::GateReference(in.first, out.first, n, threshold, state.memories))
+  int64_t wrapped = 0;
+  if (!spectral::SpectralGate(in.first, out.first, n, threshold, state.memories, wrapped) &&
+      !spectral::GateReference(in.first, out.first, n, threshold, state.memories, wrapped))
     return Refuse(kNoFunction, ErrorCode::kWorkMemoryNotAllocated);
+  SetOverflows(wrapped);
   result.format("%f", 0.0);
   return kAccepted;
 }

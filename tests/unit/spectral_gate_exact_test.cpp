@@ -152,12 +152,14 @@ TEST(SpectralGate, StaysExactOverALongCallOfHighTones) {
   const auto plain = std::make_unique<PhaseMemories>();
   const auto fast = std::make_unique<PhaseMemories>();
   std::vector<int16_t> a(span, 0), b(span, 0);
-  ASSERT_TRUE(GateReference(source.data(), a.data(), n, 0.0, *plain));
+  int64_t wrapped = 0, fast_wrapped = 0;
+  ASSERT_TRUE(GateReference(source.data(), a.data(), n, 0.0, *plain, wrapped));
   GateProfile profile;
-  ASSERT_TRUE(SpectralGate(source.data(), b.data(), n, 0.0, *fast, &profile));
+  ASSERT_TRUE(SpectralGate(source.data(), b.data(), n, 0.0, *fast, fast_wrapped, &profile));
   std::size_t differing = 0;
   for (std::size_t i = 0; i < span; ++i) differing += a[i] != b[i];
   EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(fast_wrapped, wrapped);
   for (std::size_t i = 0; i < kPhaseBins; ++i) {
     ASSERT_EQ(std::bit_cast<uint64_t>(plain->analysis[kGateChannel][i]),
               std::bit_cast<uint64_t>(fast->analysis[kGateChannel][i]))

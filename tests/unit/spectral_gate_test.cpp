@@ -18,6 +18,7 @@
 #include "core/work_memory.h"
 #include "rexx/functions.h"
 #include "spectral/bit_reversed_fft.h"
+#include "spectral/gate_wraps.h"
 #include "spectral/phase_vocoder.h"
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_state.h"
@@ -49,9 +50,11 @@ Samples Noise(std::size_t n, unsigned seed) {
 
 // The signal through the reference and the fast gate twice over, each call
 // carrying its own gate's memories into the next: the samples in which the
-// two destinations differ, and the memories' bins that differ.
+// two destinations differ, the memories' bins that differ, and the samples
+// each counted as stored wrapped.
 struct Outcome {
   std::size_t samples = 0, differing = 0, memory_bins = 0;
+  int64_t wrapped = 0, fast_wrapped = 0;
 };
 
 Outcome Compare(const Samples& source, int64_t n, double millionths, int calls = 2) {
@@ -60,8 +63,10 @@ Outcome Compare(const Samples& source, int64_t n, double millionths, int calls =
   Outcome outcome;
   for (int call = 0; call < calls; ++call) {
     Samples a(source.size(), 0), b(source.size(), 0);
-    EXPECT_TRUE(GateReference(source.data(), a.data(), n, millionths / 1e6, *plain));
-    EXPECT_TRUE(SpectralGate(source.data(), b.data(), n, millionths / 1e6, *fast));
+    EXPECT_TRUE(
+        GateReference(source.data(), a.data(), n, millionths / 1e6, *plain, outcome.wrapped));
+    EXPECT_TRUE(
+        SpectralGate(source.data(), b.data(), n, millionths / 1e6, *fast, outcome.fast_wrapped));
     outcome.samples += a.size();
     for (std::size_t i = 0; i < a.size(); ++i) outcome.differing += a[i] != b[i];
   }
@@ -103,6 +108,7 @@ TEST(SpectralGate, StoresTheReferencesSamplesAndMemories) {
   signals[4].samples[size / 2] = 20000;
   for (const simd::Path path : Paths()) {
     const simd::ScopedPath scoped(path);
+    int64_t wrapped = 0;
     for (const Signal& s : signals)
       for (double threshold : {0.0, 3.0, 10.0, 100.0}) {
         const Outcome o = Compare(s.samples, n, threshold);
@@ -110,7 +116,11 @@ TEST(SpectralGate, StoresTheReferencesSamplesAndMemories) {
             << s.name << " threshold " << threshold << " on " << simd::PathName(path);
         EXPECT_EQ(o.memory_bins, 0u)
             << s.name << " threshold " << threshold << " on " << simd::PathName(path);
+        EXPECT_EQ(o.fast_wrapped, o.wrapped)
+            << s.name << " threshold " << threshold << " on " << simd::PathName(path);
+        wrapped += o.wrapped;
       }
+    EXPECT_GT(wrapped, 0);  // the tones of 0.5 and 0.9 come out about 3.94 times larger
   }
 }
 
@@ -126,6 +136,7 @@ TEST(SpectralGate, StoresTheReferencesSamplesOverLongNoise) {
     const Outcome o = Compare(noise, n, threshold);
     EXPECT_EQ(o.differing, 0u) << "threshold " << threshold;
     EXPECT_EQ(o.memory_bins, 0u) << "threshold " << threshold;
+    EXPECT_EQ(o.fast_wrapped, o.wrapped) << "threshold " << threshold;
   }
 }
 
@@ -142,9 +153,11 @@ TEST(SpectralGate, SourceAndDestinationMayBeOneTracOrOverlap) {
       const auto fast = std::make_unique<PhaseMemories>();
       Samples a = start, b = start;
       const std::size_t from = 1000, to = static_cast<std::size_t>(1000 + shift);
-      ASSERT_TRUE(GateReference(a.data() + from, a.data() + to, n, 0.0, *plain));
-      ASSERT_TRUE(SpectralGate(b.data() + from, b.data() + to, n, 0.0, *fast));
+      int64_t wrapped = 0, fast_wrapped = 0;
+      ASSERT_TRUE(GateReference(a.data() + from, a.data() + to, n, 0.0, *plain, wrapped));
+      ASSERT_TRUE(SpectralGate(b.data() + from, b.data() + to, n, 0.0, *fast, fast_wrapped));
       EXPECT_EQ(a, b) << "shift " << shift << " on " << simd::PathName(path);
+      EXPECT_EQ(fast_wrapped, wrapped) << "shift " << shift << " on " << simd::PathName(path);
     }
   }
 }
@@ -199,8 +212,10 @@ TEST(WavVocoder, FallsBackToTheReferenceElseRefusesWhenWorkMemoryCannotBeObtaine
   const Arg texts[] = {
       {ps.c_str(), ps.size()}, {ps.c_str(), ps.size()}, {n.c_str(), n.size()}, {"0", 1}};
   const Args args(4, texts);
-  // The reference's five arrays; the fast gate's work is one larger block.
-  const std::size_t reference = (5 * kGateFrame + 2) * sizeof(double);
+  // The reference's five arrays and its marks of wrapped samples; the fast
+  // gate's work is one larger block.
+  const std::size_t reference =
+      (5 * kGateFrame + 2) * sizeof(double) + WrapMarks::kSize * sizeof(int32_t);
   const std::size_t saved = MemoryLimit(), live = LiveBytes();
   for (std::size_t room : {std::size_t{0}, std::size_t{100000}, reference - 1, reference}) {
     SCOPED_TRACE(room);
@@ -208,7 +223,9 @@ TEST(WavVocoder, FallsBackToTheReferenceElseRefusesWhenWorkMemoryCannotBeObtaine
     const auto memories = std::make_unique<PhaseMemories>(SharedVocoderState().memories);
     Samples expected = before;
     const auto expected_memories = std::make_unique<PhaseMemories>(*memories);
-    ASSERT_TRUE(GateReference(expected.data(), expected.data(), 1000, 0.0, *expected_memories));
+    int64_t wrapped = 0;
+    ASSERT_TRUE(
+        GateReference(expected.data(), expected.data(), 1000, 0.0, *expected_memories, wrapped));
     SetMemoryLimit(live + room);
     Result result;
     unsigned code = 0;
@@ -248,13 +265,16 @@ TEST(GateReference, RefusesWhenAnyArrayIsRefused) {
   for (std::size_t room : {std::size_t{0}, array, 2 * array + 16, 4 * array + 16}) {
     SCOPED_TRACE(room);
     SetMemoryLimit(live + room);
-    const bool done = GateReference(source.data(), out.data(), n, 0.0, *memories);
+    int64_t wrapped = 0;
+    const bool done = GateReference(source.data(), out.data(), n, 0.0, *memories, wrapped);
     SetMemoryLimit(saved);
     EXPECT_FALSE(done);
+    EXPECT_EQ(wrapped, 0);
     EXPECT_EQ(out, Samples(source.size(), 5));
     EXPECT_EQ(LiveBytes(), live);
   }
-  EXPECT_TRUE(GateReference(source.data(), out.data(), n, 0.0, *memories));
+  int64_t wrapped = 0;
+  EXPECT_TRUE(GateReference(source.data(), out.data(), n, 0.0, *memories, wrapped));
   EXPECT_EQ(LiveBytes(), live);
 }
 
@@ -286,10 +306,11 @@ TEST(WavVocoder, CallsContinueTheLibrarysMemories) {
     EXPECT_STREQ(result.text(), "0.000000");
     const Samples got(dst.sample, dst.sample + span);
     Samples reference(static_cast<std::size_t>(span), 0), first_load(reference);
-    GateReference(noise.data(), reference.data(), n, 0.0, *carried);
+    int64_t wrapped = 0;
+    GateReference(noise.data(), reference.data(), n, 0.0, *carried, wrapped);
     EXPECT_EQ(got, reference);
     if (call == 1) {
-      GateReference(noise.data(), first_load.data(), n, 0.0, *fresh);
+      GateReference(noise.data(), first_load.data(), n, 0.0, *fresh, wrapped);
       for (std::size_t i = 0; i < got.size(); ++i) apart_from_fresh += got[i] != first_load[i];
     }
   }
@@ -326,7 +347,8 @@ TEST(WavVocoder, CallsFromTwoThreadsTakeTurns) {
   const auto serial = std::make_unique<PhaseMemories>(*start);
   for (int i = 0; i < 2; ++i) {
     Samples out(source.size(), 0);
-    SpectralGate(source.data(), out.data(), n, 0.0, *serial);
+    int64_t wrapped = 0;
+    SpectralGate(source.data(), out.data(), n, 0.0, *serial, wrapped);
   }
   const PhaseMemories& shared = SharedVocoderState().memories;
   for (std::size_t i = 0; i < kPhaseBins; ++i) {
