@@ -16,6 +16,7 @@
 #include "audio/frame_checks.h"
 #include "audio/sound_file.h"
 #include "frame/check_trac.h"
+#include "frame/overflow_count.h"
 #include "audio/dither.h"
 #include "core/sample.h"
 #include "core/work_memory.h"
@@ -142,11 +143,11 @@ unsigned fn::WavImport(const Args& args, Result& result, unsigned fn) {
   const WorkArray<int16_t> decoded(samples);
   if (!decoded) return RefuseForMemory();
   audio::DitherState dither;
-  int64_t stored = 0;
+  int64_t stored = 0, clipped = 0;
   const audio::SourceInfo source{info.channels, info.samplerate, info.format,
                                  counted ? info.frames : -1};
   unsigned status = audio::DecodeAudio(file.get(), source, plan, options.rounding, dither,
-                                       {decoded.get(), samples}, &stored, &reason);
+                                       {decoded.get(), samples}, &stored, &clipped, &reason);
   if (status == audio::kNoWorkMemory) return RefuseForMemory();
   // A failed read ends the data early, whatever the decoder made of it.
   if (const unsigned failed = file.ReadStatus(&reason)) status = failed;
@@ -159,6 +160,8 @@ unsigned fn::WavImport(const Args& args, Result& result, unsigned fn) {
   for (std::size_t i = 0; i < m; ++i) to_left.first[i] = decoded.get()[i * k];
   if (two_tracs)
     for (std::size_t i = 0; i < m; ++i) to_right.first[i] = decoded.get()[i * k + k - 1];
+  // One channel into two tracs stores each clipped sample twice.
+  SetOverflows(two_tracs && k == 1 ? 2 * clipped : clipped);
   return AnswerNumber(result, stored);
 }
 

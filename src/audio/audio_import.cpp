@@ -43,23 +43,48 @@ struct SoxrDeleter {
 };
 using Resampler = std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter>;
 
-// Reduces converted frames and appends them to the output, up to its end.
+// Reduces converted frames and appends them to the output, up to its end,
+// counting the samples it clipped. The counts of the last kTail frames are
+// also kept one by one, so that the frames the decoding drops at its end
+// (the resampler's frame or so beyond the rate's ratio) leave the count.
 struct Sink {
+  static constexpr int64_t kTail = 64;
   std::span<int16_t> out;
   int channels;
   Rounding rounding;
   DitherState& dither;
   int64_t stored = 0;
+  int64_t clipped = 0;
+  int64_t tail[kTail] = {};  // the count of frame f at f % kTail
 
   int64_t capacity() const { return static_cast<int64_t>(out.size()) / channels; }
   bool full() const { return stored >= capacity(); }
   void Put(const float* samples, int64_t frames) {
     const int64_t n = std::min(frames, capacity() - stored);
     if (n <= 0) return;
-    const auto count = static_cast<std::size_t>(n * channels);
-    ReduceTo16({samples, count}, out.subspan(static_cast<std::size_t>(stored * channels), count),
-               rounding, dither);
+    const int64_t bulk = std::max<int64_t>(n - kTail, 0);
+    clipped += Reduce(samples, 0, bulk);
+    for (int64_t f = bulk; f < n; ++f) {
+      const int64_t c = Reduce(samples, f, f + 1);
+      tail[(stored + f) % kTail] = c;
+      clipped += c;
+    }
     stored += n;
+  }
+  // Frames from to to of the samples, the next to store from stored on.
+  int64_t Reduce(const float* samples, int64_t from, int64_t to) {
+    const auto at = static_cast<std::size_t>(from * channels);
+    const auto count = static_cast<std::size_t>((to - from) * channels);
+    return ReduceTo16({samples + at, count},
+                      out.subspan(static_cast<std::size_t>(stored * channels) + at, count),
+                      rounding, dither);
+  }
+  // The samples clipped in the first frames stored (no fewer than stored
+  // less kTail).
+  int64_t ClippedIn(int64_t frames) const {
+    int64_t count = clipped;
+    for (int64_t f = std::max(frames, stored - kTail); f < stored; ++f) count -= tail[f % kTail];
+    return count;
   }
 };
 
@@ -170,8 +195,9 @@ bool CopiesExactly(const SourceInfo& info, const ChannelPlan& plan) {
 
 unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& plan,
                      Rounding rounding, DitherState& dither, std::span<int16_t> out,
-                     int64_t* frames, Reason* reason) {
+                     int64_t* frames, int64_t* clipped, Reason* reason) {
   *frames = 0;
+  *clipped = 0;
   if (CopiesExactly(info, plan)) return CopyExact(file, info, plan, out, frames, reason);
 
   const int c = info.channels, k = plan.out_channels();
@@ -255,6 +281,7 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
   }
   // The resampler may give a frame more or less than the rate's ratio.
   *frames = whole ? std::min(sink.stored, expected) : sink.stored;
+  *clipped = sink.ClippedIn(*frames);
   return 0;
 }
 

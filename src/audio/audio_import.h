@@ -68,7 +68,8 @@ bool CopiesExactly(const SourceInfo& info, const ChannelPlan& plan);
 // when CopiesExactly, else converted to floating point, resampled with
 // libsoxr at high quality when the rate differs, and reduced with rounding.
 // Stores at most out.size() / out_channels frames and gives their number in
-// *frames. Returns 0, or the status of a failure (kReadFailed,
+// *frames, and in *clipped how many of their samples the reduction clipped
+// (ReduceTo16; none when copied). Returns 0, or the status of a failure (kReadFailed,
 // kResamplerFailed) with libsndfile's or libsoxr's reason; kReadFailed too
 // when the data ends before the frames the header announces. Its blocks are
 // work memory, obtained before a frame is read: kNoWorkMemory, with nothing
@@ -78,6 +79,6 @@ inline constexpr unsigned kResamplerFailed = Number(ErrorCode::kResamplerFailed)
 inline constexpr unsigned kNoWorkMemory = Number(ErrorCode::kWorkMemoryNotAllocated);
 unsigned DecodeAudio(sf_private_tag* file, const SourceInfo& info, const ChannelPlan& plan,
                      Rounding rounding, DitherState& dither, std::span<int16_t> out,
-                     int64_t* frames, Reason* reason);
+                     int64_t* frames, int64_t* clipped, Reason* reason);
 
 }  // namespace ondul::audio

@@ -13,20 +13,27 @@ inline uint32_t Next(uint32_t& s) {
 }
 
 // Values beyond the range clip (a float file may hold them); NaN is silence.
-inline int16_t Clip(float v) {
-  if (v >= 32767.0f) return 32767;
+// Adds 1 to clipped where the value rounded to nearest (halves to even, as
+// lrint) lies outside the range, and for NaN.
+inline int16_t Clip(float v, int64_t& clipped) {
+  if (v >= 32767.0f) {
+    clipped += v >= 32767.5f;
+    return 32767;
+  }
   if (v > -32768.0f) return static_cast<int16_t>(std::lrint(v));
+  clipped += !(v >= -32768.5f);
   return v == v ? int16_t{-32768} : int16_t{0};
 }
 
 }  // namespace
 
-void ReduceTo16(std::span<const float> in, std::span<int16_t> out, Rounding rounding,
-                DitherState& dither) {
+int64_t ReduceTo16(std::span<const float> in, std::span<int16_t> out, Rounding rounding,
+                   DitherState& dither) {
   const std::size_t n = in.size() < out.size() ? in.size() : out.size();
+  int64_t clipped = 0;
   if (rounding == Rounding::kNearest) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = Clip(in[i]);
-    return;
+    for (std::size_t i = 0; i < n; ++i) out[i] = Clip(in[i], clipped);
+    return clipped;
   }
   // The two halves of one draw are two independent uniform values; their
   // difference is triangular on (-1, 1) steps.
@@ -35,9 +42,10 @@ void ReduceTo16(std::span<const float> in, std::span<int16_t> out, Rounding roun
   for (std::size_t i = 0; i < n; ++i) {
     const uint32_t r = Next(s);
     const float d = (static_cast<float>(r >> 16) - static_cast<float>(r & 0xffffu)) * kStep;
-    out[i] = Clip(in[i] + d);
+    out[i] = Clip(in[i] + d, clipped);
   }
   dither.state = s;
+  return clipped;
 }
 
 }  // namespace ondul::audio

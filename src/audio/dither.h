@@ -21,8 +21,9 @@ enum class Rounding { kDither, kNearest };
 // first; then each value is rounded to the nearest whole number and clipped
 // to -32768..32767. The error of a sample is under 1.5 steps with dither and
 // at most half a step without (values inside the range). in and out have
-// the same length.
-void ReduceTo16(std::span<const float> in, std::span<int16_t> out, Rounding rounding,
-                DitherState& dither);
+// the same length. Answers how many samples were clipped: their value (with
+// the dither) rounded to nearest lies outside -32768..32767, or is NaN.
+int64_t ReduceTo16(std::span<const float> in, std::span<int16_t> out, Rounding rounding,
+                   DitherState& dither);
 
 }  // namespace ondul::audio

@@ -112,32 +112,43 @@ int16_t Decode(const uint8_t* in) {
 // Stereo 16-bit frames split eight at a time (the compiler's own
 // vectorising of Store is not enabled at -O2 and slower at -O3): each
 // 32-bit frame gives its low half to the left trac and its high half to the
-// right one. Answers the frames done; Store does the rest one by one.
+// right one. Answers the frames done; Store does the rest one by one. A
+// mixed sum that wraps has the sign of neither of its terms: those lanes
+// are -1 in a vector of 16-bit lanes, summed in pairs into *wrapped's count.
 template <bool Mix>
 struct SplitStereo {
   template <class Isa>
   ONDUL_SIMD_INLINE static std::size_t Run(const uint8_t* in, std::size_t frames, int16_t* left,
-                                           int16_t* right) {
+                                           int16_t* right, int64_t& wrapped) {
     using U16 = simd::Vector<uint16_t, 8>;
+    using I16 = simd::Vector<int16_t, 8>;
+    using I32 = simd::Vector<int32_t, 4>;
     std::size_t i = 0;
+    I32 wraps{};
     if constexpr (kSamplesInFileOrder) {
       for (; i + 8 <= frames; i += 8) {
         const U16 a = simd::Load<U16>(in + 4 * i), b = simd::Load<U16>(in + 4 * i + 16);
         U16 l = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
         U16 r = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
         if constexpr (Mix) {  // 16-bit lanes add with wrap-around, as WrapAdd does
-          l += simd::Load<U16>(left + i);
-          r += simd::Load<U16>(right + i);
+          const U16 to_l = simd::Load<U16>(left + i), to_r = simd::Load<U16>(right + i);
+          const U16 sum_l = l + to_l, sum_r = r + to_r;
+          const I16 wrap_l = (I16)((l ^ sum_l) & (to_l ^ sum_l)) >> 15;
+          const I16 wrap_r = (I16)((r ^ sum_r) & (to_r ^ sum_r)) >> 15;
+          wraps -= simd::SumPairs16(wrap_l) + simd::SumPairs16(wrap_r);
+          l = sum_l;
+          r = sum_r;
         }
         simd::Store(left + i, l);
         simd::Store(right + i, r);
       }
     }
+    wrapped += simd::CountOf(wraps);
     return i;
   }
 };
 
-std::size_t NoFramesSplit(const uint8_t*, std::size_t, int16_t*, int16_t*) { return 0; }
+std::size_t NoFramesSplit(const uint8_t*, std::size_t, int16_t*, int16_t*, int64_t&) { return 0; }
 
 // Stereo frames built from two tracs eight at a time, as SplitStereo splits
 // them; answers the frames done.
@@ -160,19 +171,21 @@ struct JoinStereo {
 
 std::size_t NoFramesJoined(const int16_t*, const int16_t*, std::size_t, uint16_t*) { return 0; }
 
+// Adds to wrapped the samples a mix stored wrapped (none without Mix: every
+// decoded sample is one).
 template <int SampleBytes, int Channels, bool Mix>
-void Store(const uint8_t* in, std::size_t frames, int16_t* const* out) {
+void Store(const uint8_t* in, std::size_t frames, int16_t* const* out, int64_t& wrapped) {
   std::size_t i = 0;
   if constexpr (SampleBytes == 2 && Channels == 2)
-    i = simd::Pick<SplitStereo<Mix>>(NoFramesSplit)(in, frames, out[0], out[1]);
+    i = simd::Pick<SplitStereo<Mix>>(NoFramesSplit)(in, frames, out[0], out[1], wrapped);
   for (; i < frames; ++i)
     for (int c = 0; c < Channels; ++c) {
       const int16_t s = Decode<SampleBytes>(in + (i * Channels + c) * SampleBytes);
-      out[c][i] = Mix ? WrapAdd(out[c][i], s) : s;
+      out[c][i] = Mix ? WrapAdd(out[c][i], s, wrapped) : s;
     }
 }
 
-using StoreFn = void (*)(const uint8_t*, std::size_t, int16_t* const*);
+using StoreFn = void (*)(const uint8_t*, std::size_t, int16_t* const*, int64_t&);
 
 template <int SampleBytes, int Channels>
 StoreFn PickMode(Mode mode) {
@@ -199,7 +212,8 @@ DataStatus ReadStraight(Source& source, uint32_t frames, int16_t* trac) {
 
 }  // namespace
 
-DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode) {
+DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode,
+                      int64_t& wrapped) {
   const bool stereo = tracs.right != nullptr;
   if (frames == 0) return DataStatus::kDone;
   Source source(file);
@@ -224,7 +238,7 @@ DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs trac
       std::fill(in + got, in + (whole + 1) * frame_bytes, uint8_t{0xFF});
       ++whole;
     }
-    store(in, whole, out);
+    store(in, whole, out, wrapped);
     out[0] += whole;
     if (stereo) out[1] += whole;
     remaining -= static_cast<uint32_t>(whole);

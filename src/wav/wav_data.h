@@ -51,8 +51,11 @@ inline constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 // stream's file descriptor when it has one that can be positioned (a
 // regular file), from the stream otherwise. 16-bit mono data read over a
 // trac on a little-endian host goes straight from the file into the trac;
-// every other layout goes through one block.
-DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode);
+// every other layout goes through one block. The samples that a mix stored
+// wrapped (their sum outside the 16-bit range) are added to wrapped; an
+// overwrite wraps none.
+DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode,
+                      int64_t& wrapped);
 
 // Where WriteFrames puts its bytes: the file of a write (WavOutput), or
 // memory in a test.

@@ -56,10 +56,10 @@ FileStatus WavFile::StartData(const WaveHeader& header, const ReadRequest& reque
   return FileStatus::kDone;
 }
 
-FileStatus WavFile::ReadData(const WaveHeader& header, const ReadRequest& request,
-                             IntoTracs tracs) {
+FileStatus WavFile::ReadData(const WaveHeader& header, const ReadRequest& request, IntoTracs tracs,
+                             int64_t& wrapped) {
   const uint32_t frames = std::min(FramesInData(header, request.tracs.stereo), request.frame_limit);
-  switch (ReadFrames(file_, Bits(header), frames, tracs, request.mode)) {
+  switch (ReadFrames(file_, Bits(header), frames, tracs, request.mode, wrapped)) {
     case DataStatus::kDone: return FileStatus::kDone;
     case DataStatus::kBadResolution: return FileStatus::kBadResolution;
     case DataStatus::kStreamFailed: break;

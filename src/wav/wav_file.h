@@ -79,8 +79,10 @@ class WavFile {
   // gives an empty read.
   FileStatus StartData(const WaveHeader& header, const ReadRequest& request);
 
-  // The data of a read into tracs checked for FramesInData frames.
-  FileStatus ReadData(const WaveHeader& header, const ReadRequest& request, IntoTracs tracs);
+  // The data of a read into tracs checked for FramesInData frames; the
+  // samples a mix stored wrapped are added to wrapped.
+  FileStatus ReadData(const WaveHeader& header, const ReadRequest& request, IntoTracs tracs,
+                      int64_t& wrapped);
 
   // Closes the file and gives the call's status: the status so far, or, when
   // the work was done, kNotClosed if the close fails.

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "frame/overflow_count.h"
 #include "rexx/functions.h"
 #include "rexx/readers.h"
 #include "rexx/report.h"
@@ -57,7 +58,10 @@ unsigned ReadCall(const Args& args, Result& result, unsigned fn, bool stereo) {
   const wav::IntoTracs tracs =
       wav::CheckTracs(request.tracs, wav::FramesInData(header, stereo), fn);
   if (tracs.left == nullptr) return kRefused;
-  return Answer(fn, file.Close(file.ReadData(header, request, tracs)), result);
+  int64_t wrapped = 0;
+  const wav::FileStatus read = file.ReadData(header, request, tracs, wrapped);
+  SetOverflows(wrapped);
+  return Answer(fn, file.Close(read), result);
 }
 
 unsigned WriteCall(const Args& args, Result& result, unsigned fn, bool stereo) {

@@ -80,10 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         static_cast<std::size_t>(frames) * static_cast<std::size_t>(plan.out_channels());
     const std::unique_ptr<int16_t[]> out(new int16_t[samples + 1]);
     DitherState dither;
-    int64_t stored = 0;
+    int64_t stored = 0, clipped = 0;
     DecodeAudio(file, {info.channels, info.samplerate, info.format, counted ? info.frames : -1},
-                plan, chosen.rounding, dither, {out.get(), samples}, &stored, &reason);
+                plan, chosen.rounding, dither, {out.get(), samples}, &stored, &clipped, &reason);
     if (stored < 0 || stored > frames) __builtin_trap();
+    if (clipped < 0 || clipped > stored * plan.out_channels()) __builtin_trap();
   }
   sf_close(file);
   return 0;

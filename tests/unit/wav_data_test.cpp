@@ -34,6 +34,12 @@ struct Stream {
 
 constexpr int16_t kUntouched = 7;
 
+// ReadFrames where the count of samples stored wrapped is not the matter.
+DataStatus ReadUncounted(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode) {
+  int64_t wrapped = 0;
+  return ReadFrames(file, bits, frames, tracs, mode, wrapped);
+}
+
 TEST(ReadFrames, Conversion) {
   struct Case {
     const char* what;
@@ -87,8 +93,8 @@ TEST(ReadFrames, Conversion) {
     Stream in(c.data);
     Samples left(c.frames + 2, kUntouched), right(c.frames + 2, kUntouched);
     const DataStatus outcome =
-        ReadFrames(in.file, c.bits, c.frames, {left.data(), c.stereo ? right.data() : nullptr},
-                   Mode::kOverwrite);
+        ReadUncounted(in.file, c.bits, c.frames, {left.data(), c.stereo ? right.data() : nullptr},
+                      Mode::kOverwrite);
     EXPECT_EQ(outcome, c.outcome) << c.what;
     Samples want_left = c.left, want_right = c.right;
     want_left.resize(left.size(), kUntouched);
@@ -101,21 +107,25 @@ TEST(ReadFrames, Conversion) {
 TEST(ReadFrames, MixAddsWithWrapAround) {
   Stream in({0x20, 0x4E, 0xFF, 0xFF, 0x10, 0x27, 0x00, 0x80});  // 20000 -1 10000 -32768
   Samples trac = {20000, -32768, 30000, -1};
-  ReadFrames(in.file, 16, 4, {trac.data(), nullptr}, Mode::kMix);
+  int64_t wrapped = 0;
+  ReadFrames(in.file, 16, 4, {trac.data(), nullptr}, Mode::kMix, wrapped);
   EXPECT_EQ(trac, (Samples{-25536, 32767, -25536, 32767}));
+  EXPECT_EQ(wrapped, 4);  // every sum left the 16-bit range
 }
 
 // The reading as the format defines it, one byte at a time (here from the
-// bytes themselves): the oracle for the block reading.
-void ReadByteAtATime(const Bytes& data, int bits, uint32_t frames, int16_t* left, int16_t* right,
-                     Mode mode) {
+// bytes themselves): the oracle for the block reading. Answers how many
+// samples a mix stored wrapped.
+int64_t ReadByteAtATime(const Bytes& data, int bits, uint32_t frames, int16_t* left, int16_t* right,
+                        Mode mode) {
+  int64_t wrapped = 0;
   std::size_t next = 0;
   const auto byte = [&] { return next < data.size() ? int{data[next++]} : EOF; };
   const int sample_bytes = bits == 8 ? 1 : 2;
   int16_t* const out[2] = {left, right};
   for (uint32_t i = 0; i < frames; ++i) {
     const int first = byte();
-    if (first == EOF) return;
+    if (first == EOF) return wrapped;
     bool cut = false;
     for (int c = 0; c < (right != nullptr ? 2 : 1); ++c) {
       int b[2] = {first, 0};
@@ -125,10 +135,12 @@ void ReadByteAtATime(const Bytes& data, int bits, uint32_t frames, int16_t* left
       }
       const int16_t s = sample_bytes == 1 ? static_cast<int16_t>(b[0] * 128)
                                           : static_cast<int16_t>(b[0] | b[1] << 8);
+      if (mode == Mode::kMix) wrapped += Outside16(int32_t{out[c][i]} + s);
       out[c][i] = mode == Mode::kMix ? WrapAdd(out[c][i], s) : s;
     }
-    if (cut) return;
+    if (cut) return wrapped;
   }
+  return wrapped;
 }
 
 // On every SIMD path, whose stereo splits are checked here.
@@ -149,14 +161,20 @@ TEST(ReadFrames, BlocksGiveWhatSingleBytesGive) {
             for (Mode mode : {Mode::kOverwrite, Mode::kMix}) {
               Samples l = before, r = before, want_l = before, want_r = before;
               std::rewind(in.file);
-              ReadFrames(in.file, bits, frames, {l.data(), stereo ? r.data() : nullptr}, mode);
-              ReadByteAtATime(data, bits, frames, want_l.data(), stereo ? want_r.data() : nullptr,
-                              mode);
+              int64_t wrapped = 0;
+              ReadFrames(in.file, bits, frames, {l.data(), stereo ? r.data() : nullptr}, mode,
+                         wrapped);
+              const int64_t want_wrapped = ReadByteAtATime(data, bits, frames, want_l.data(),
+                                                           stereo ? want_r.data() : nullptr, mode);
               const auto where = testing::Message() << size << " bytes, " << bits << " bits, "
                                                     << (stereo ? "stereo" : "mono") << ", at most "
                                                     << frames << " frames";
               ASSERT_EQ(l, want_l) << where;
               ASSERT_EQ(r, want_r) << where;
+              ASSERT_EQ(wrapped, want_wrapped) << where;
+              if (mode == Mode::kOverwrite) {
+                ASSERT_EQ(wrapped, 0) << where;
+              }
             }
     }
   });
@@ -177,13 +195,14 @@ TEST(ReadFrames, LeavesTheStreamAfterTheFramesRead) {
     const Bytes rest(data.begin() + 1, data.end());
     ReadByteAtATime(rest, 16, frames, want_l.data(), stereo ? want_r.data() : nullptr,
                     Mode::kOverwrite);
-    ASSERT_EQ(
-        ReadFrames(in.file, 16, first, {l.data(), stereo ? r.data() : nullptr}, Mode::kOverwrite),
-        DataStatus::kDone);
-    EXPECT_EQ(std::ftell(in.file), long(1 + first * frame));
-    ASSERT_EQ(ReadFrames(in.file, 16, frames - first,
-                         {l.data() + first, stereo ? r.data() + first : nullptr}, Mode::kOverwrite),
+    ASSERT_EQ(ReadUncounted(in.file, 16, first, {l.data(), stereo ? r.data() : nullptr},
+                            Mode::kOverwrite),
               DataStatus::kDone);
+    EXPECT_EQ(std::ftell(in.file), long(1 + first * frame));
+    ASSERT_EQ(
+        ReadUncounted(in.file, 16, frames - first,
+                      {l.data() + first, stereo ? r.data() + first : nullptr}, Mode::kOverwrite),
+        DataStatus::kDone);
     EXPECT_EQ(l, want_l) << (stereo ? "stereo" : "mono");
     EXPECT_EQ(r, want_r) << (stereo ? "stereo" : "mono");
     EXPECT_EQ(std::fgetc(in.file), data[1 + frames * frame]);
@@ -268,15 +287,15 @@ TEST(ReadFrames, AFailedReadIsNotTheEndOfTheFile) {
       for (bool stereo : {false, true})
         for (Mode mode : {Mode::kOverwrite, Mode::kMix}) {
           FailingStream in(good);
-          EXPECT_EQ(ReadFrames(in.file, bits, frames,
-                               {left.data(), stereo ? right.data() : nullptr}, mode),
+          EXPECT_EQ(ReadUncounted(in.file, bits, frames,
+                                  {left.data(), stereo ? right.data() : nullptr}, mode),
                     DataStatus::kStreamFailed)
               << good << " good bytes, " << bits << " bits, " << (stereo ? "stereo" : "mono");
         }
   // Unknown resolutions are refused at the first byte; a failed first byte
   // is a failure, not an empty chunk.
   FailingStream none(0);
-  EXPECT_EQ(ReadFrames(none.file, 24, 1, {left.data(), nullptr}, Mode::kOverwrite),
+  EXPECT_EQ(ReadUncounted(none.file, 24, 1, {left.data(), nullptr}, Mode::kOverwrite),
             DataStatus::kStreamFailed);
 }
 
@@ -329,8 +348,8 @@ TEST(WavDataDeathTest, NoRoomForABlockStillMovesTheData) {
     const rlimit limit{room, room};
     if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
     if (std::malloc(kBlockBytes) != nullptr) std::exit(3);  // the limit must bite
-    const bool read = ReadFrames(in.file, 16, n, {left.data(), right.data()}, Mode::kOverwrite) ==
-                          DataStatus::kDone &&
+    const bool read = ReadUncounted(in.file, 16, n, {left.data(), right.data()},
+                                    Mode::kOverwrite) == DataStatus::kDone &&
                       left == want_l && right == want_r;
     const bool written = WriteFrames(out, {left.data(), right.data()}, n) == DataStatus::kDone &&
                          out.same && out.at == data.size();
