@@ -117,14 +117,16 @@ void BM_Stats(benchmark::State& state) {
 
 void BM_SinOsc(benchmark::State& state) {
   Tracs& t = Audio();
+  int64_t wrapped = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(SineTone(t.destination, kSamples, 1000, 0.5, nullptr));
+    benchmark::DoNotOptimize(SineTone(t.destination, kSamples, 1000, 0.5, nullptr, wrapped));
   Done(state);
 }
 
 void BM_TestOsc(benchmark::State& state) {
   Tracs& t = Audio();
-  for (auto _ : state) benchmark::DoNotOptimize(TestSweep(t.destination, kSamples, 0.5));
+  int64_t wrapped = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(TestSweep(t.destination, kSamples, 0.5, wrapped));
   Done(state);
 }
 

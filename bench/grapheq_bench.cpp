@@ -37,7 +37,8 @@ std::size_t Kernel(int bands, std::vector<int16_t>& x) {
   std::vector<double> h(static_cast<std::size_t>(GraphEqLength(bands)));
   GraphEqFilter filter;
   if (!DesignGraphEq(gains, h) || !filter.Prepare(h, x.size())) std::exit(1);
-  return filter.Apply(x);
+  int64_t wrapped = 0;
+  return filter.Apply(x, wrapped);
 }
 
 int Usage() {

@@ -61,11 +61,13 @@ int Timed(bool fast, const char* file, double millionths) {
   Samples destination(source.size(), 0);
   const auto memories = std::make_unique<PhaseMemories>();
   GateProfile profile;
+  int64_t wrapped = 0;
   const auto start = std::chrono::steady_clock::now();
   const bool done =
       fast ? SpectralGate(source.data(), destination.data(), n, millionths / 1e6, *memories,
-                          &profile)
-           : GateReference(source.data(), destination.data(), n, millionths / 1e6, *memories);
+                          wrapped, &profile)
+           : GateReference(source.data(), destination.data(), n, millionths / 1e6, *memories,
+                           wrapped);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!done) return 1;
@@ -125,8 +127,9 @@ int Counts(double seconds) {
       GateProfile profile;
       for (int call = 0; call < 2; ++call) {
         Samples a(size, 0), b(size, 0);
-        GateReference(s.samples.data(), a.data(), n, threshold / 1e6, *plain);
-        SpectralGate(s.samples.data(), b.data(), n, threshold / 1e6, *fast, &profile);
+        int64_t wrapped = 0;
+        GateReference(s.samples.data(), a.data(), n, threshold / 1e6, *plain, wrapped);
+        SpectralGate(s.samples.data(), b.data(), n, threshold / 1e6, *fast, wrapped, &profile);
         for (std::size_t i = 0; i < size; ++i) {
           const int d = std::abs(int{a[i]} - int{b[i]});
           one += d == 1;

@@ -100,6 +100,13 @@ int main(int argc, char** argv) {
       expect(p->Call("WavReadStereo", {stereo, l, r}), "read");
       expect(p->Call("WavWriteStereo", {out, l, r, n}), "write");
     });
+    // Reads that add to what the tracs hold, counting the sums that wrap.
+    rows.emplace_back("WavReadMono MIX" + tag, [=] {
+      expect(p->Call("WavReadMono", {mono, l, "MIX"}), "read");
+    });
+    rows.emplace_back("WavReadStereo MIX" + tag, [=] {
+      expect(p->Call("WavReadStereo", {stereo, l, r, "MIX"}), "read");
+    });
   }
   // The copy cp makes: the kernel copies the file's data into the new file.
   for (const std::string* in : {&mono, &stereo}) {

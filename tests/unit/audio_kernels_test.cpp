@@ -149,20 +149,27 @@ TEST(ImportChannels, WholeFileChosenChannelsAndMixdown) {
   EXPECT_STREQ(reason.text(), "no channel 3 in a file of 1 channel");
 }
 
-std::vector<int16_t> Reduce(const std::vector<float>& in, Rounding rounding, DitherState& state) {
+std::vector<int16_t> Reduce(const std::vector<float>& in, Rounding rounding, DitherState& state,
+                            int64_t* clipped = nullptr) {
   std::vector<int16_t> out(in.size());
-  ReduceTo16(in, out, rounding, state);
+  const int64_t count = ReduceTo16(in, out, rounding, state);
+  if (clipped != nullptr) *clipped = count;
   return out;
 }
 
+// The values that round outside the range, and NaN, are counted as clipped:
+// 32767.5 rounds to 32768, -32768.5 to -32768 (halves go to even).
 TEST(ReduceTo16, RoundsToNearestAndClipsAtFullScale) {
   DitherState state;
-  const std::vector<float> in = {0.0f,      0.4f,     0.5f,     1.5f,     -0.5f,
-                                 -1.6f,     32766.6f, 32767.0f, 40000.0f, -32768.0f,
-                                 -32768.6f, -1e9f,    NAN,      INFINITY, -INFINITY};
-  const std::vector<int16_t> want = {0,     0,      0,      2,      0, -2,    32767, 32767,
-                                     32767, -32768, -32768, -32768, 0, 32767, -32768};
-  EXPECT_EQ(Reduce(in, Rounding::kNearest, state), want);
+  const std::vector<float> in = {0.0f,      0.4f,     0.5f,     1.5f,      -0.5f,     -1.6f,
+                                 32766.6f,  32767.0f, 40000.0f, -32768.0f, -32768.6f, -1e9f,
+                                 NAN,       INFINITY, -INFINITY, 32767.5f, -32768.5f, 32767.4f};
+  const std::vector<int16_t> want = {0,      0,     0,      2,     0,      -2,
+                                     32767,  32767, 32767,  -32768, -32768, -32768,
+                                     0,      32767, -32768, 32767, -32768, 32767};
+  int64_t clipped = 0;
+  EXPECT_EQ(Reduce(in, Rounding::kNearest, state, &clipped), want);
+  EXPECT_EQ(clipped, 7);  // 40000, -32768.6, -1e9, NaN, the infinities and 32767.5
   EXPECT_EQ(state.state, DitherState::kSeed);  // rounding draws nothing
 }
 
@@ -192,6 +199,14 @@ TEST(ReduceTo16, DitherStaysWithinItsBoundWithoutBias) {
   DitherState c;
   const std::vector<int16_t> whole = Reduce(std::vector<float>(1000, 100.0f), Rounding::kDither, c);
   EXPECT_NE(std::count(whole.begin(), whole.end(), int16_t{100}), 1000);
+  // At full scale the noise takes an eighth of the values past it (those it
+  // moves up by half a step or more): clipped, and counted.
+  DitherState d;
+  int64_t clipped = 0;
+  const std::vector<int16_t> top =
+      Reduce(std::vector<float>(10000, 32767.0f), Rounding::kDither, d, &clipped);
+  EXPECT_EQ(std::count(top.begin(), top.end(), int16_t{32767}) + std::count(top.begin(), top.end(), int16_t{32766}), 10000);
+  EXPECT_NEAR(static_cast<double>(clipped), 1250, 200);
 }
 
 }  // namespace

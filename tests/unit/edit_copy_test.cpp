@@ -11,8 +11,12 @@ namespace {
 
 using Samples = std::vector<int16_t>;
 
-Samples Copied(const Samples& source, Samples destination, const CopySettings& settings) {
-  CopySamples(source.data(), destination.data(), static_cast<int32_t>(source.size()), settings);
+// The destination after the copy; the samples stored wrapped in *wrapped.
+Samples Copied(const Samples& source, Samples destination, const CopySettings& settings,
+               int64_t* wrapped = nullptr) {
+  const int64_t count = CopySamples(source.data(), destination.data(),
+                                    static_cast<int32_t>(source.size()), settings);
+  if (wrapped != nullptr) *wrapped = count;
   return destination;
 }
 
@@ -27,32 +31,38 @@ struct CellCase {
   double initial, final;
   CopyType type;
   Samples expected;
+  int64_t wrapped;  // of the four
 };
 
 // Constant cells are integer: exact copy, 16-bit wrap-around, -(-32768) =
 // -32768, the amplitudes without effect. Gain cells truncate toward zero.
-// The pattern is tiled so that the vectorised loops run as well.
+// The samples whose value left the 16-bit range are counted. The pattern
+// is tiled so that the vectorised loops run as well.
 TEST(CopySamples, EveryCellOnAFixture) {
   const Samples source = {30000, -32768, 3, -3};
   const Samples destination = {10000, 1, 10, 10};
   const CellCase cases[] = {
-      {Envelope::kCost, 1, 1, CopyType::kNoMix, {30000, -32768, 3, -3}},
-      {Envelope::kCost, 0.5, 0.5, CopyType::kNoMix, {30000, -32768, 3, -3}},
-      {Envelope::kCost, 1, 1, CopyType::kMix, {-25536, -32767, 13, 7}},
-      {Envelope::kCost, 1, 1, CopyType::kInvMix, {-20000, -32767, 7, 13}},
-      {Envelope::kCost, 1, 1, CopyType::kInvNoMix, {-30000, -32768, -3, 3}},
-      {Envelope::kLin, 0.5, 0.5, CopyType::kNoMix, {15000, -16384, 1, -1}},
-      {Envelope::kLin, 0.5, 0.5, CopyType::kMix, {25000, -16383, 11, 8}},
-      {Envelope::kLin, 0.5, 0.5, CopyType::kInvMix, {-5000, 16385, 8, 11}},
-      {Envelope::kLin, 0.5, 0.5, CopyType::kInvNoMix, {-15000, 16384, -1, 1}},
+      {Envelope::kCost, 1, 1, CopyType::kNoMix, {30000, -32768, 3, -3}, 0},
+      {Envelope::kCost, 0.5, 0.5, CopyType::kNoMix, {30000, -32768, 3, -3}, 0},
+      {Envelope::kCost, 1, 1, CopyType::kMix, {-25536, -32767, 13, 7}, 1},
+      {Envelope::kCost, 1, 1, CopyType::kInvMix, {-20000, -32767, 7, 13}, 1},
+      {Envelope::kCost, 1, 1, CopyType::kInvNoMix, {-30000, -32768, -3, 3}, 1},
+      {Envelope::kLin, 0.5, 0.5, CopyType::kNoMix, {15000, -16384, 1, -1}, 0},
+      {Envelope::kLin, 0.5, 0.5, CopyType::kMix, {25000, -16383, 11, 8}, 0},
+      {Envelope::kLin, 0.5, 0.5, CopyType::kInvMix, {-5000, 16385, 8, 11}, 0},
+      {Envelope::kLin, 0.5, 0.5, CopyType::kInvNoMix, {-15000, 16384, -1, 1}, 0},
       // A gain of 9 takes the value far past 16 bits: stored wrapped.
-      {Envelope::kLin, 9, 9, CopyType::kNoMix, {7856, -32768, 27, -27}},
+      {Envelope::kLin, 9, 9, CopyType::kNoMix, {7856, -32768, 27, -27}, 2},
       // LOG at g = 1 is the identity curve; at 0.5 it is 0.5 e^-0.5.
-      {Envelope::kLog, 0.5, 0.5, CopyType::kNoMix, {9097, -9937, 0, 0}},
+      {Envelope::kLog, 0.5, 0.5, CopyType::kNoMix, {9097, -9937, 0, 0}, 0},
   };
   for (const CellCase& c : cases) {
     CopySettings settings{c.initial, c.final, c.envelope, c.type, nullptr};
-    EXPECT_EQ(Copied(Tiled(source, 9), Tiled(destination, 9), settings), Tiled(c.expected, 9))
+    int64_t wrapped = 0;
+    EXPECT_EQ(Copied(Tiled(source, 9), Tiled(destination, 9), settings, &wrapped),
+              Tiled(c.expected, 9))
+        << "envelope " << int(c.envelope) << " type " << int(c.type) << " gain " << c.initial;
+    EXPECT_EQ(wrapped, 9 * c.wrapped)
         << "envelope " << int(c.envelope) << " type " << int(c.type) << " gain " << c.initial;
   }
 }
@@ -79,8 +89,16 @@ TEST(CopySamples, OverlappingRunsFollowTheAscendingOrder) {
   for (std::size_t k = 0; k < up.size(); ++k) ASSERT_EQ(up[k], int16_t(k % 3)) << k;
 
   Samples mix(1001, 1);
-  CopySamples(mix.data(), mix.data() + 1, 1000, {1, 1, Envelope::kCost, CopyType::kMix, nullptr});
+  EXPECT_EQ(
+      CopySamples(mix.data(), mix.data() + 1, 1000, {1, 1, Envelope::kCost, CopyType::kMix, nullptr}),
+      0);
   for (std::size_t k = 0; k < mix.size(); ++k) ASSERT_EQ(mix[k], int16_t(k + 1)) << k;
+  // Rereading its own sums: 40000 wraps, the sums after it do not.
+  Samples loud(4, 20000);
+  EXPECT_EQ(CopySamples(loud.data(), loud.data() + 1, 3,
+                        {1, 1, Envelope::kCost, CopyType::kMix, nullptr}),
+            1);
+  EXPECT_EQ(loud, (Samples{20000, -25536, -5536, 14464}));
 
   Samples fade = {1000, 0, 0, 0};
   CopySamples(fade.data(), fade.data() + 1, 3,

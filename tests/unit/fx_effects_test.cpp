@@ -22,8 +22,10 @@ TEST(Echo, PeriodByPeriodEqualsSampleBySample) {
   for (const std::size_t delay : {1u, 2u, 7u, 333u, 999u, 1000u})
     for (const double a : {0.5, -1.0, 9.0, -2.7}) {
       std::vector<int16_t> plain = x, fast = x;
-      for (std::size_t k = delay; k < plain.size(); ++k) plain[k] = ToSample(a * plain[k - delay]);
-      ApplyEcho(fast, delay, a);
+      int64_t wrapped = 0;
+      for (std::size_t k = delay; k < plain.size(); ++k)
+        plain[k] = ToSample(a * plain[k - delay], wrapped);
+      EXPECT_EQ(ApplyEcho(fast, delay, a), wrapped) << "delay " << delay << " amplitude " << a;
       EXPECT_EQ(fast, plain) << "delay " << delay << " amplitude " << a;
     }
 }
@@ -44,10 +46,16 @@ TEST(Product, WholeDivisionEqualsTruncatedDoubleQuotient) {
     b[i] = near[i][1];
   }
   std::vector<int16_t> product = a;
-  MultiplySpans(product.data(), b.data(), product.size());
+  const int64_t wrapped = MultiplySpans(product.data(), b.data(), product.size());
+  int64_t expected = 0;
   for (std::size_t i = 0; i < a.size(); ++i)
-    ASSERT_EQ(product[i], ToSample(static_cast<double>(a[i]) * b[i] / 32767.0))
+    ASSERT_EQ(product[i], ToSample(static_cast<double>(a[i]) * b[i] / 32767.0, expected))
         << a[i] << " * " << b[i];
+  EXPECT_EQ(wrapped, expected);
+  // -32768 times itself is the one product that wraps: 32769 stored as -32767.
+  std::vector<int16_t> lowest(40, -32768);
+  EXPECT_EQ(MultiplySpans(lowest.data(), std::vector<int16_t>(40, -32768).data(), 40), 40);
+  EXPECT_EQ(lowest[39], -32767);
 }
 
 TEST(Product, OverlappingSpansReadInAscendingOrder) {
@@ -69,15 +77,35 @@ TEST(Dynamics, GainIsTruncatedToSixtyFourBits) {
   const double g = std::pow(std::exp(1.0) * 0.02, std::log(1 / 32767.0)) * 32767.0;
   ASSERT_GT(g, 4294967296.0);
   ASSERT_LT(g, 9.2e18);
+  // Both count as wrapped.
   std::vector<int16_t> x = {1, 0, -1};
-  ApplyDynamics(x, 0.02);
+  EXPECT_EQ(ApplyDynamics(x, 0.02), 2);
   const int16_t low_bits = WrapToSample(static_cast<int64_t>(g));
   ASSERT_NE(low_bits, 0);
   EXPECT_EQ(x, (std::vector<int16_t>{low_bits, 0, static_cast<int16_t>(-low_bits)}));
 
   std::vector<int16_t> y = {1, 0, -1};
-  ApplyDynamics(y, 0.011);
+  EXPECT_EQ(ApplyDynamics(y, 0.011), 2);
   EXPECT_EQ(y, (std::vector<int16_t>{0, 0, 0}));
+}
+
+// The offset's low 16 bits are added; what counts is the sample plus the
+// offset itself outside the 16-bit range.
+TEST(Shift, CountsTheSamplesTheOffsetTakesOutOfRange) {
+  const std::vector<int16_t> x = {32767, 100, -100, -32768, 0, 16000, -16000};
+  const struct {
+    int32_t offset;
+    int64_t wrapped;
+  } cases[] = {{0, 0}, {1, 1}, {-1, 1}, {16768, 2}, {-16769, 2}, {65535, 6}, {65536, 7},
+               {-65536, 7}, {INT32_MIN, 7}};
+  for (const auto& c : cases) {
+    std::vector<int16_t> many;
+    for (int i = 0; i < 9; ++i) many.insert(many.end(), x.begin(), x.end());  // vectors and a tail
+    std::vector<int16_t> plain = many;
+    EXPECT_EQ(ShiftSamples(many, c.offset), 9 * c.wrapped) << c.offset;
+    EXPECT_EQ(ShiftSamplesPlain(plain, c.offset), 9 * c.wrapped) << c.offset;
+    EXPECT_EQ(many, plain) << c.offset;
+  }
 }
 
 TEST(Dynamics, HalfWaveAtTheEndOfTheSpan) {

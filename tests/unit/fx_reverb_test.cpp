@@ -13,12 +13,18 @@
 namespace ondul::fx {
 namespace {
 
-std::vector<int16_t> PlainReverb(std::vector<int16_t> x, const std::vector<Tap>& taps) {
-  for (std::size_t k = x.size(); k-- > 0;)
+// The definition, with the outputs whose conversion wrapped after any tap
+// counted into *wrapped.
+std::vector<int16_t> PlainReverb(std::vector<int16_t> x, const std::vector<Tap>& taps,
+                                 int64_t* wrapped = nullptr) {
+  for (std::size_t k = x.size(); k-- > 0;) {
+    int64_t conversions = 0;
     for (std::size_t t = taps.size(); t-- > 0;) {
       const int64_t source = static_cast<int64_t>(k) - taps[t].delay;
-      if (source >= 0) x[k] = ToSample(x[k] + taps[t].amplitude * x[source]);
+      if (source >= 0) x[k] = ToSample(x[k] + taps[t].amplitude * x[source], conversions);
     }
+    if (wrapped != nullptr) *wrapped += conversions > 0;
+  }
   return x;
 }
 
@@ -43,12 +49,17 @@ TEST(Reverb, MatchesThePlainDefinition) {
       {1, {{0, -0.5}, {1, 1.0}}},
   };
   test::OnEveryPath([&](simd::Path) {
+    int64_t all = 0;
     for (const Case& c : cases) {
       const std::vector<int16_t> x = Noise(c.n, rng);
       std::vector<int16_t> fast = x;
-      ApplyReverb(fast, c.taps);
-      EXPECT_EQ(fast, PlainReverb(x, c.taps)) << "n=" << c.n;
+      const int64_t wrapped = ApplyReverb(fast, c.taps);
+      int64_t expected = 0;
+      EXPECT_EQ(fast, PlainReverb(x, c.taps, &expected)) << "n=" << c.n;
+      EXPECT_EQ(wrapped, expected) << "n=" << c.n;
+      all += wrapped;
     }
+    EXPECT_GT(all, 0);
   });
 }
 
@@ -66,11 +77,15 @@ TEST(Reverb, SumsThatLeaveTheRangeOrAreNotNumbers) {
   test::OnEveryPath([&](simd::Path) {
     for (const std::vector<Tap>& taps : cases) {
       std::vector<int16_t> fast = x;
-      ApplyReverb(fast, taps);
-      EXPECT_EQ(fast, PlainReverb(x, taps));
+      const int64_t wrapped = ApplyReverb(fast, taps);
+      int64_t expected = 0;
+      EXPECT_EQ(fast, PlainReverb(x, taps, &expected));
+      EXPECT_EQ(wrapped, expected);
     }
+    // Each output from 2 on wraps at its second tap and comes back at its
+    // first: counted, though it stores 25001 again.
     std::vector<int16_t> y(64, 25001);
-    ApplyReverb(y, std::vector<Tap>{{1, -1.3f}, {2, 1.3f}});
+    EXPECT_EQ(ApplyReverb(y, std::vector<Tap>{{1, -1.3f}, {2, 1.3f}}), 62);
     EXPECT_EQ(y[63], 25001);
   });
 }
@@ -87,14 +102,15 @@ TEST(Reverb, ManyRandomTaps) {
   for (Tap& t : soft) t.amplitude = static_cast<float>(t.amplitude / 150);
   std::vector<int16_t> quiet = loud;
   for (int16_t& s : quiet) s = static_cast<int16_t>(s / 32);
-  const std::vector<int16_t> loud_expected = PlainReverb(loud, taps);
+  int64_t loud_wrapped = 0;
+  const std::vector<int16_t> loud_expected = PlainReverb(loud, taps, &loud_wrapped);
   const std::vector<int16_t> quiet_expected = PlainReverb(quiet, soft);
   test::OnEveryPath([&](simd::Path) {
     std::vector<int16_t> fast = loud;
-    ApplyReverb(fast, taps);
+    EXPECT_EQ(ApplyReverb(fast, taps), loud_wrapped);
     EXPECT_EQ(fast, loud_expected);
     fast = quiet;
-    ApplyReverb(fast, soft);
+    EXPECT_EQ(ApplyReverb(fast, soft), 0);
     EXPECT_EQ(fast, quiet_expected);
   });
 }

@@ -178,6 +178,24 @@ TEST(SpectralGate, ConvertsEverySampleAsTheDivisionDoes) {
   }
 }
 
+// Marks over frames that overlap, the window rolling several times: a
+// sample marked by many frames counts once, a mark taken back not at all,
+// and the memory is cleared first.
+TEST(WrapMarks, CountsEachMarkedSampleOnce) {
+  std::vector<int32_t> memory(WrapMarks::kSize, 7);
+  WrapMarks marks(memory.data());
+  const int64_t frames = 40, shared = 5000;  // no frame's start
+  for (int64_t k = 0; k < frames; ++k) {
+    const int64_t start = k * static_cast<int64_t>(kGateHop);
+    int32_t* const mark = marks.At(start);
+    ++mark[0];     // each frame's first sample
+    ++mark[1];     // and the next, taken back
+    --mark[1];
+    if (shared >= start && shared < start + static_cast<int64_t>(kGateFrame)) ++mark[shared - start];
+  }
+  EXPECT_EQ(marks.Count(), frames + 1);
+}
+
 TEST(SpectralGate, FramesAndSpan) {
   struct Case {
     int64_t n, frames, span;

@@ -1,7 +1,8 @@
 // Each vectorised kernel against its plain version, one sample at a time,
 // on random audio of many levels and lengths, on every SIMD path this
-// processor has: every sample must be equal. The comparisons are counted
-// and printed, for the record.
+// processor has: every sample must be equal, and so must the counts of the
+// samples stored wrapped. The comparisons are counted and printed, for the
+// record, with the samples counted as wrapped.
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -47,13 +48,20 @@ Samples Audio(std::size_t n, int peak, std::mt19937& rng) {
 struct Tally {
   const char* kernel;
   std::size_t compared = 0, differing = 0, paths = 0;
+  int64_t wrapped = 0;
   void Add(const Samples& fast, const Samples& plain) {
     compared += plain.size();
     for (std::size_t i = 0; i < plain.size(); ++i) differing += fast[i] != plain[i];
   }
+  // The samples and the counts of both, which must be equal.
+  void Add(const Samples& fast, const Samples& plain, int64_t fast_wrapped, int64_t plain_wrapped) {
+    Add(fast, plain);
+    EXPECT_EQ(fast_wrapped, plain_wrapped) << kernel;
+    wrapped += plain_wrapped;
+  }
   ~Tally() {
-    std::printf("[ tally    ] %s: %zu samples compared on %zu paths, %zu differ\n", kernel,
-                compared, paths, differing);
+    std::printf("[ tally    ] %s: %zu samples compared on %zu paths, %zu differ, %lld wrapped\n",
+                kernel, compared, paths, differing, static_cast<long long>(wrapped));
   }
 };
 
@@ -71,9 +79,8 @@ TEST(VectorKernels, LowPassEqualsPlain) {
         for (const double limit : {1.0, 1000.0, 22050.0})
           for (const double a : {1.0, 0.0, 0.5, -1.0, double{-0.3f}, double{0.999f}}) {
             Samples fast = x, plain = x;
-            fx::FilterLow(fast, limit, a);
-            fx::FilterLowPlain(plain, limit, a);
-            tally.Add(fast, plain);
+            const int64_t wrapped = fx::FilterLow(fast, limit, a);
+            tally.Add(fast, plain, wrapped, fx::FilterLowPlain(plain, limit, a));
             ASSERT_EQ(fast, plain) << "n " << n << " limit " << limit << " a " << a;
           }
       }
@@ -93,9 +100,8 @@ TEST(VectorKernels, EchoEqualsPlain) {
           for (const double a : {0.5, -1.0, 9.0, -9.0, double{-2.7f}}) {
             if (delay > n) continue;
             Samples fast = x, plain = x;
-            fx::ApplyEcho(fast, delay, a);
-            fx::ApplyEchoPlain(plain, delay, a);
-            tally.Add(fast, plain);
+            const int64_t wrapped = fx::ApplyEcho(fast, delay, a);
+            tally.Add(fast, plain, wrapped, fx::ApplyEchoPlain(plain, delay, a));
             ASSERT_EQ(fast, plain) << "n " << n << " delay " << delay << " a " << a;
           }
       }
@@ -115,11 +121,10 @@ TEST(VectorKernels, MeansAndShiftEqualPlain) {
         const fx::Means fast = fx::MeasureMeans(x), plain = fx::MeasureMeansPlain(x);
         ASSERT_EQ(fast.signed_mean, plain.signed_mean);
         ASSERT_EQ(fast.magnitude_mean, plain.magnitude_mean);
-        for (const int32_t offset : {1, -32768, 70000, INT32_MIN}) {
+        for (const int32_t offset : {1, -32768, 70000, INT32_MIN, 0, 32767, -65535, 65536}) {
           Samples shifted = x, expected = x;
-          fx::ShiftSamples(shifted, offset);
-          fx::ShiftSamplesPlain(expected, offset);
-          tally.Add(shifted, expected);
+          const int64_t wrapped = fx::ShiftSamples(shifted, offset);
+          tally.Add(shifted, expected, wrapped, fx::ShiftSamplesPlain(expected, offset));
           ASSERT_EQ(shifted, expected);
         }
       }
@@ -179,9 +184,8 @@ TEST(VectorKernels, DynamicsEqualPlain) {
             x[i] = static_cast<int16_t>(std::lround(peak * std::sin(i * 3.14159265358979 / 5000)));
         for (const double d : {0.5, 2.0, 1.0, 0.011, 0.02, double{0.37f}, 9.0, 1.0001}) {
           Samples fast = x, plain = x;
-          fx::ApplyDynamics(fast, d);
-          fx::ApplyDynamicsPlain(plain, d);
-          tally.Add(fast, plain);
+          const int64_t wrapped = fx::ApplyDynamics(fast, d);
+          tally.Add(fast, plain, wrapped, fx::ApplyDynamicsPlain(plain, d));
           ASSERT_EQ(fast, plain) << "n " << n << " peak " << peak << " d " << d;
         }
       }
@@ -198,18 +202,17 @@ TEST(VectorKernels, ProductEqualsPlainOverlapsIncluded) {
       for (const int peak : kPeaks) {
         const Samples a = Audio(n + 40, peak, rng), b = Audio(n, 32767, rng);
         Samples fast = a, plain = a;
-        fx::MultiplySpans(fast.data(), b.data(), n);
-        fx::MultiplySpansPlain(plain.data(), b.data(), n);
-        tally.Add(fast, plain);
+        const int64_t wrapped = fx::MultiplySpans(fast.data(), b.data(), n);
+        tally.Add(fast, plain, wrapped, fx::MultiplySpansPlain(plain.data(), b.data(), n));
         ASSERT_EQ(fast, plain);
         for (int shift = -20; shift <= 20;
              ++shift) {  // the second span shift samples after the first
           if (n > 4099) continue;
           Samples f = a, p = a;
           const std::size_t first = shift < 0 ? 20 : 0, second = first + shift;
-          fx::MultiplySpans(f.data() + first, f.data() + second, n);
-          fx::MultiplySpansPlain(p.data() + first, p.data() + second, n);
-          tally.Add(f, p);
+          const int64_t wrapped = fx::MultiplySpans(f.data() + first, f.data() + second, n);
+          tally.Add(f, p, wrapped,
+                    fx::MultiplySpansPlain(p.data() + first, p.data() + second, n));
           ASSERT_EQ(f, p) << "n " << n << " shift " << shift;
         }
       }
@@ -237,9 +240,9 @@ TEST(VectorKernels, EnvelopesEqualPlain) {
             const CopySettings settings{end[0], end[1], envelope, type, nullptr};
             Samples fast = destination, plain = destination;
             const int32_t count = static_cast<int32_t>(n);
-            edit::CopySamples(source.data(), fast.data(), count, settings);
-            edit::CopySamplesPlain(source.data(), plain.data(), count, settings);
-            tally.Add(fast, plain);
+            const int64_t wrapped = edit::CopySamples(source.data(), fast.data(), count, settings);
+            tally.Add(fast, plain, wrapped,
+                      edit::CopySamplesPlain(source.data(), plain.data(), count, settings));
             ASSERT_EQ(fast, plain) << "n " << n << " from " << end[0] << " to " << end[1];
             // In place, and with the destination some samples below or above
             // the source within one trac.
@@ -247,11 +250,11 @@ TEST(VectorKernels, EnvelopesEqualPlain) {
               if (n > 4099) break;
               Samples one = source, other = source;
               const std::size_t from = 16, to = from + shift, count2 = n - 32;
-              edit::CopySamples(one.data() + from, one.data() + to, static_cast<int32_t>(count2),
-                                settings);
-              edit::CopySamplesPlain(other.data() + from, other.data() + to,
-                                     static_cast<int32_t>(count2), settings);
-              tally.Add(one, other);
+              const int64_t wrapped = edit::CopySamples(one.data() + from, one.data() + to,
+                                                        static_cast<int32_t>(count2), settings);
+              tally.Add(one, other, wrapped,
+                        edit::CopySamplesPlain(other.data() + from, other.data() + to,
+                                               static_cast<int32_t>(count2), settings));
               ASSERT_EQ(one, other) << "n " << n << " shift " << shift;
             }
           }
