@@ -59,6 +59,7 @@ inline int16_t WrapSub(int16_t a, int16_t b) { return WrapToSample(int32_t{a} - 
 // Whether a whole number lies outside -32768..32767, so that keeping its low
 // 16 bits changes it: a sample stored so is one WavOverflows counts.
 inline bool Outside16(int64_t v) { return static_cast<uint64_t>(v) + 32768u > 65535u; }
+inline bool Outside16(int32_t v) { return static_cast<uint32_t>(v) + 32768u > 65535u; }
 
 // ToSample, adding 1 to wrapped when the value stored is not the truncated
 // one: outside the 16-bit range, or outside 32 bits or NaN (stored as 0).

@@ -9,7 +9,9 @@
 //   };
 //
 // using the path's types (Isa::F64: Isa::kDoubles doubles, Isa::M64 its
-// masks, Isa::I32 as many 32-bit whole numbers) and the operations below.
+// masks, Isa::I32 as many 32-bit whole numbers) and the operations below;
+// Isa::kFused tells whether the path has a fused multiply-add, Isa::kRounds
+// whether it rounds doubles to whole numbers in one instruction.
 // simd::Pick<Echo>(plain) then gives the function to call: the plain
 // reference, the baseline vector form (SSE2 on x86-64, NEON on 64-bit ARM),
 // or the AVX2+FMA form, each instantiated from the one template and
@@ -83,8 +85,10 @@ struct Baseline {
   static constexpr int kDoubles = 2;
 #if defined(__aarch64__)
   static constexpr bool kFused = true;  // every 64-bit ARM has FMA
+  static constexpr bool kRounds = true;  // and rounds doubles to whole numbers
 #else
   static constexpr bool kFused = false;
+  static constexpr bool kRounds = false;  // SSE2 does not: Truncate and Floor take longer
 #endif
   using F64 = Vector<double, 2>;
   using M64 = Vector<int64_t, 2>;
@@ -97,6 +101,7 @@ struct Avx2 {
   static constexpr Path kPath = Path::kAvx2;
   static constexpr int kDoubles = 4;
   static constexpr bool kFused = true;
+  static constexpr bool kRounds = true;
   using F64 = Vector<double, 4>;
   using M64 = Vector<int64_t, 4>;
   using I32 = Vector<int32_t, 4>;
@@ -192,6 +197,23 @@ ONDUL_SIMD_INLINE typename Isa::F64 Truncate(typename Isa::F64 x) {
   return ToF64<Isa>(TruncToInt32<Isa>(x));
 }
 
+// x rounded down to a whole number, exactly, in the lanes of magnitude
+// below 2^51.
+template <class Isa>
+ONDUL_SIMD_INLINE typename Isa::F64 Floor(typename Isa::F64 x) {
+  using F64 = typename Isa::F64;
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (Isa::kDoubles == 4) return __builtin_ia32_roundpd256(x, 0x09);  // down, quiet
+#endif
+#if defined(__aarch64__)
+  if constexpr (Isa::kDoubles == 2) return vrndmq_f64(x);
+#endif
+  // To nearest by the addition of 1.5 2^52, then one less where that went up.
+  const F64 magic = Splat<F64>(0x1.8p52);
+  const F64 nearest = (x + magic) - magic;
+  return nearest > x ? nearest - 1.0 : nearest;
+}
+
 // The larger and the smaller of a and b lane by lane, for lanes that are
 // not NaN (where a lane is NaN, either may be given).
 template <class F>
@@ -222,10 +244,20 @@ ONDUL_SIMD_INLINE I SignExtend16(I v) {
 // 16 bits, as stored, are not the value), 0 in the others: as Outside16 of
 // core/sample.h lane by lane. Subtracted from a vector of counts, it counts
 // the samples stored wrapped; CountOf adds those counts up.
-template <class I>
+template <class Isa, class I>
 ONDUL_SIMD_INLINE I Outside16(I v) {
+  // (unsigned) v + 32768 > 65535 as a comparison of signed lanes, both sides
+  // moved by 2^31: an addition and a comparison. GCC folds the two back into
+  // three instructions (a minimum and an equality) unless the limit is
+  // hidden from it, as the empty asm does on x86.
   using U = Vector<uint32_t, sizeof(I) / sizeof(int32_t)>;
-  return (I)((U)v + 32768u > 65535u);
+  const I moved = (I)((U)v + 0x80008000u);
+  I limit = Splat<I>(static_cast<int32_t>(0x8000FFFFu));
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(I) == 16 || (sizeof(I) == 32 && Isa::kPath == Path::kAvx2))
+    __asm__("" : "+x"(limit));
+#endif
+  return moved > limit;
 }
 template <class I>
 ONDUL_SIMD_INLINE int64_t CountOf(I counts) {
@@ -233,6 +265,35 @@ ONDUL_SIMD_INLINE int64_t CountOf(I counts) {
   for (std::size_t i = 0; i < sizeof(I) / sizeof(counts[0]); ++i) total += counts[i];
   return total;
 }
+
+// Counts the samples stored wrapped from masks of 16-bit lanes that say,
+// -1, which were stored as they were: a step adds one vector of them, in
+// 16-bit lanes carried into the total before they can overflow.
+template <class I16>
+class KeptCounter {
+ public:
+  static constexpr int kLanes = sizeof(I16) / sizeof(int16_t);
+  ONDUL_SIMD_INLINE void Add(I16 kept) {
+    kept_ += kept;
+    if (++steps_ == kCarryEvery) Carry();
+  }
+  // The lanes added that were not kept.
+  ONDUL_SIMD_INLINE int64_t Wrapped() {
+    Carry();
+    return wrapped_;
+  }
+
+ private:
+  static constexpr int kCarryEvery = 32767;  // -1s a 16-bit lane can hold
+  ONDUL_SIMD_INLINE void Carry() {
+    wrapped_ += int64_t{steps_} * kLanes + CountOf(kept_);
+    kept_ = I16{};
+    steps_ = 0;
+  }
+  I16 kept_{};
+  int steps_ = 0;
+  int64_t wrapped_ = 0;
+};
 
 // The low 16 bits of the lanes of a, then of b, as one vector of 16-bit
 // lanes: wrap-around.
@@ -264,6 +325,74 @@ ONDUL_SIMD_INLINE auto Narrow16(I a, I b) {
   return __builtin_convertvector(both, Narrow);
 }
 
+// Narrow16, and in *kept -1 in each 16-bit lane whose wrapped value equals
+// the value clipped to the 16-bit range, 0 in the others (the lanes of *kept
+// in an order of the path's own): the wrapping pack compared with a
+// saturating one. That is every lane within the range, and for values of
+// magnitude below 98303 none outside it (beyond, those congruent to 32767
+// or -32768 modulo 65536 agree as well).
+template <class Isa, class I>
+ONDUL_SIMD_INLINE auto Narrow16(I a, I b, decltype(Narrow16<Isa>(a, b))* kept) {
+  constexpr int n = sizeof(I) / sizeof(int32_t);
+  using Narrow = Vector<int16_t, 2 * n>;
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (n == 8) {
+    const auto packed = __builtin_ia32_packusdw256(a & 0xFFFF, b & 0xFFFF);
+    *kept = (Narrow)((Narrow)packed == (Narrow)__builtin_ia32_packssdw256(a, b));
+    return (Narrow)__builtin_ia32_permdi256((Vector<long long, 4>)packed, 0xD8);
+  } else if constexpr (n == 4) {
+    Narrow packed;
+    if constexpr (Isa::kPath == Path::kAvx2)
+      packed = (Narrow)__builtin_ia32_packusdw128(a & 0xFFFF, b & 0xFFFF);
+    else
+      packed = (Narrow)__builtin_ia32_packssdw128(SignExtend16(a), SignExtend16(b));
+    *kept = (Narrow)(packed == (Narrow)__builtin_ia32_packssdw128(a, b));
+    return packed;
+  }
+#endif
+  using Both = Vector<int32_t, 2 * n>;
+  Both both;
+  std::memcpy(&both, &a, sizeof a);
+  std::memcpy(reinterpret_cast<char*>(&both) + sizeof a, &b, sizeof b);
+  const Narrow packed = __builtin_convertvector(both, Narrow);
+  const Both clipped = both < INT16_MIN ? INT16_MIN : (both > INT16_MAX ? INT16_MAX : both);
+  *kept = (Narrow)(packed == __builtin_convertvector(clipped, Narrow));
+  return packed;
+}
+
+// The lanes of a, then of b, clipped to the 16-bit range, as one vector of
+// 16-bit lanes in the order of Narrow16 (a saturating pack).
+template <class Isa, class I>
+ONDUL_SIMD_INLINE auto Saturate16(I a, I b) {
+  constexpr int n = sizeof(I) / sizeof(int32_t);
+  using Narrow = Vector<int16_t, 2 * n>;
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (n == 8) {
+    const auto packed = __builtin_ia32_packssdw256(a, b);
+    return (Narrow)__builtin_ia32_permdi256((Vector<long long, 4>)packed, 0xD8);
+  }
+  if constexpr (n == 4) return (Narrow)__builtin_ia32_packssdw128(a, b);
+#endif
+  const I low = Splat<I>(INT16_MIN), high = Splat<I>(INT16_MAX);
+  return Narrow16<Isa>(a < low ? low : (a > high ? high : a),
+                       b < low ? low : (b > high ? high : b));
+}
+
+// Whether any bit of v is set.
+template <class Isa, class V>
+ONDUL_SIMD_INLINE bool AnyBit(V v) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  using Bytes = Vector<char, sizeof(V)>;
+  if constexpr (sizeof(V) == 32 && Isa::kPath == Path::kAvx2)
+    return __builtin_ia32_pmovmskb256((Bytes)(v != 0)) != 0;
+  if constexpr (sizeof(V) == 16) return __builtin_ia32_pmovmskb128((Bytes)(v != 0)) != 0;
+#endif
+  uint64_t words[sizeof(V) / 8], any = 0;
+  std::memcpy(words, &v, sizeof v);
+  for (const uint64_t w : words) any |= w;
+  return any != 0;
+}
+
 // The lanes of a, then of b, as one vector of 16-bit lanes, for values
 // that lie within the 16-bit range already (others are clipped).
 template <class Isa, class I>
@@ -284,6 +413,45 @@ ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 v) {
 template <class Isa>
 ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa::I32 b) {
   Store(p, Narrow16<Isa>(a, b));
+}
+
+// StoreLow16 of two vectors, counting in the lanes of wrapped the values
+// outside the 16-bit range (CountOf adds them up).
+template <class Isa>
+ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa::I32 b,
+                                  typename Isa::I32& wrapped) {
+  wrapped -= Outside16<Isa>(a) + Outside16<Isa>(b);
+  Store(p, Narrow16<Isa>(a, b));
+}
+
+// a + b in 16-bit lanes clipped to the 16-bit range: a saturating sum,
+// which is the wrapping sum's value exactly where that did not wrap.
+template <class Isa, class I16>
+ONDUL_SIMD_INLINE I16 AddSaturating16(I16 a, I16 b) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(I16) == 32 && Isa::kPath == Path::kAvx2)
+    return (I16)__builtin_ia32_paddsw256((Vector<short, 16>)a, (Vector<short, 16>)b);
+  if constexpr (sizeof(I16) == 16)
+    return (I16)__builtin_ia32_paddsw128((Vector<short, 8>)a, (Vector<short, 8>)b);
+#endif
+#if defined(__aarch64__)
+  if constexpr (sizeof(I16) == 16) return (I16)vqaddq_s16((int16x8_t)a, (int16x8_t)b);
+#endif
+  constexpr int n = sizeof(I16) / sizeof(int16_t);
+  using I32 = Vector<int32_t, n>;
+  const I32 sum = __builtin_convertvector(a, I32) + __builtin_convertvector(b, I32);
+  return __builtin_convertvector(sum < INT16_MIN ? INT16_MIN : (sum > INT16_MAX ? INT16_MAX : sum),
+                                 I16);
+}
+
+// a + b in 16-bit lanes with wrap-around, as WrapAdd does, adding to the
+// counter the lanes whose sums wrapped.
+template <class Isa, class I16>
+ONDUL_SIMD_INLINE I16 AddWrapping16(I16 a, I16 b, KeptCounter<I16>& counter) {
+  using U16 = Vector<uint16_t, sizeof(I16) / sizeof(int16_t)>;
+  const I16 sum = (I16)((U16)a + (U16)b);
+  counter.Add((I16)(sum == AddSaturating16<Isa>(a, b)));
+  return sum;
 }
 
 // 2 kDoubles samples as 32-bit whole numbers: one vector of the path.
@@ -477,12 +645,14 @@ ONDUL_SIMD_INLINE F Abs(F x) {
 }
 
 // The lanes where truncating p toward zero, t, gives the same as truncating
-// any value within size * 2^-36 of p, and |p| < 2^31: as TruncatesAlike
-// (core/sample.h) for one value, with the error's size given.
+// any value within size * 2^-36 of p, and |p| < limit (2^31 unless given):
+// as TruncatesAlike (core/sample.h) for one value, with the error's size
+// given. A limit of 32768 leaves out every lane that truncates outside the
+// 16-bit range, with those that truncate to -32768.
 template <class F>
-ONDUL_SIMD_INLINE auto TruncatesAlike(F p, F t, F size) {
+ONDUL_SIMD_INLINE auto TruncatesAlike(F p, F t, F size, double limit = 0x1p31) {
   const F margin = size * 0x1p-36, fraction = Abs(p - t);
-  return (fraction >= margin) & (fraction + margin < 1.0) & (Abs(p) < 0x1p31);
+  return (fraction >= margin) & (fraction + margin < 1.0) & (Abs(p) < limit);
 }
 
 // The forms of one kernel. Kernel::Run<Isa> is the vector template;

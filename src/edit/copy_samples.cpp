@@ -25,9 +25,9 @@ bool RepeatsItself(const int16_t* s, const int16_t* d, int32_t n) {
 }
 
 // The one loop of every cell, in two versions: the compiler may vectorise
-// the first freely, the second keeps each store before the next load. A
-// cell gives the whole number whose low 16 bits are stored; the loops count
-// those outside the 16-bit range.
+// the first freely (it does not, once the loop counts), the second keeps
+// each store before the next load. A cell gives the whole number whose low
+// 16 bits are stored; the loops count those outside the 16-bit range.
 template <class Cell>
 int64_t Separate(const int16_t* __restrict s, int16_t* __restrict d, int32_t n, Cell cell) {
   int64_t wrapped = 0;
@@ -55,7 +55,73 @@ int64_t Transfer(const int16_t* s, int16_t* d, int32_t n, Cell cell) {
   return Disjoint(s, d, n) ? Separate(s, d, n, cell) : Ascending(s, d, n, cell);
 }
 
-int64_t TransferConstant(const int16_t* s, int16_t* d, int32_t n, CopyType type) {
+// The constant cells of MIX, INV_MIX and INV_NOMIX.
+int32_t MixCell(int16_t x, int16_t y) { return int32_t{y} + x; }
+int32_t InvMixCell(int16_t x, int16_t y) { return int32_t{y} - x; }
+int32_t NegateCell(int16_t x, int16_t) { return -int32_t{x}; }
+
+// Separate with the cell of the type, as a plain function of the runs.
+template <CopyType kType>
+int64_t SeparateWords(const int16_t* s, int16_t* d, int32_t n) {
+  if constexpr (kType == CopyType::kMix) return Separate(s, d, n, MixCell);
+  if constexpr (kType == CopyType::kInvMix) return Separate(s, d, n, InvMixCell);
+  return Separate(s, d, n, NegateCell);
+}
+
+// The 16-bit sums and differences of separate runs and the negation, a
+// vector of samples at a time with wrap-around, as WrapAdd and WrapSub do.
+// A sum wraps where its sign is that of neither term, a difference where
+// the terms' signs differ and the result's is not the first's, a negation
+// for -32768 alone: those lanes are -1 in a vector of 16-bit lanes, summed
+// in pairs into the count.
+template <CopyType kType>
+struct ConstantWords {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static int64_t Run(const int16_t* s, int16_t* d, int32_t n) {
+    constexpr int kLanes = 4 * Isa::kDoubles;
+    using I16 = simd::Vector<int16_t, kLanes>;
+    using U16 = simd::Vector<uint16_t, kLanes>;
+    using I32 = simd::Vector<int32_t, kLanes / 2>;
+    const std::size_t size = static_cast<std::size_t>(n);
+    I32 wrapped{};
+    std::size_t i = 0;
+    for (; i + kLanes <= size; i += kLanes) {
+      const I16 x = simd::Load<I16>(s + i), y = simd::Load<I16>(d + i);
+      I16 r, wraps;
+      if constexpr (kType == CopyType::kMix) {
+        r = (I16)((U16)y + (U16)x);
+        wraps = ((x ^ r) & (y ^ r)) >> 15;
+      } else if constexpr (kType == CopyType::kInvMix) {
+        r = (I16)((U16)y - (U16)x);
+        wraps = ((y ^ x) & (y ^ r)) >> 15;
+      } else {
+        r = (I16)(U16{} - (U16)x);
+        wraps = x == INT16_MIN;
+      }
+      wrapped -= simd::SumPairs16(wraps);
+      simd::Store(d + i, r);
+    }
+    int64_t tail = 0;
+    for (; i < size; ++i) {
+      const int32_t v = kType == CopyType::kMix      ? int32_t{d[i]} + s[i]
+                        : kType == CopyType::kInvMix ? int32_t{d[i]} - s[i]
+                                                     : -int32_t{s[i]};
+      tail += Outside16(v);
+      d[i] = WrapToSample(v);
+    }
+    return simd::CountOf(wrapped) + tail;
+  }
+};
+
+// Separate runs on the vectors of the active path, others one at a time.
+template <CopyType kType, class Cell>
+int64_t TransferWords(const int16_t* s, int16_t* d, int32_t n, Cell cell, bool vector) {
+  if (!Disjoint(s, d, n)) return Ascending(s, d, n, cell);
+  if (!vector) return Separate(s, d, n, cell);
+  return simd::Pick<ConstantWords<kType>>(SeparateWords<kType>)(s, d, n);
+}
+
+int64_t TransferConstant(const int16_t* s, int16_t* d, int32_t n, CopyType type, bool vector) {
   switch (type) {
     case CopyType::kNoMix:
       // memmove copies as an ascending loop would unless the run repeats;
@@ -66,12 +132,10 @@ int64_t TransferConstant(const int16_t* s, int16_t* d, int32_t n, CopyType type)
         std::memmove(d, s, 2 * static_cast<std::size_t>(n));
       }
       return 0;
-    case CopyType::kMix:
-      return Transfer(s, d, n, [](int16_t x, int16_t y) { return int32_t{y} + x; });
-    case CopyType::kInvMix:
-      return Transfer(s, d, n, [](int16_t x, int16_t y) { return int32_t{y} - x; });
+    case CopyType::kMix: return TransferWords<CopyType::kMix>(s, d, n, MixCell, vector);
+    case CopyType::kInvMix: return TransferWords<CopyType::kInvMix>(s, d, n, InvMixCell, vector);
     case CopyType::kInvNoMix:
-      return Transfer(s, d, n, [](int16_t x, int16_t) { return -int32_t{x}; });
+      return TransferWords<CopyType::kInvNoMix>(s, d, n, NegateCell, vector);
   }
   return 0;
 }
@@ -188,9 +252,9 @@ ONDUL_SIMD_INLINE F Cells(F g, F exp_g, F s, F d, F e, F* term_out) {
 // multiplies it by exp(L r), as the gains step by L r: some hundred units in
 // the last place at most, 2^-46. Each sum is checked against that error,
 // relative to the larger of its term and itself; where it might truncate
-// otherwise, that sample is computed by the plain cell. The truncated
-// values outside the 16-bit range are counted in the lanes.
-template <Envelope kEnvelope, CopyType kType>
+// otherwise, that sample is computed by the plain cell. With kCount the
+// truncated values outside the 16-bit range are counted in the lanes.
+template <Envelope kEnvelope, CopyType kType, bool kCount>
 struct UniformTransfer {
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(const int16_t* s, int16_t* d, std::size_t count, double g,
@@ -204,7 +268,7 @@ struct UniformTransfer {
     F64 gains;
     for (std::size_t j = 0; j < kLanes; ++j) gains[j] = g + static_cast<double>(j) * r;
     F64 exps = gains;
-    I32 wrapped{};
+    typename Isa::I32 wrapped{};
     std::size_t i = 0;
     for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
       if constexpr (kEnvelope == Envelope::kLog)
@@ -232,11 +296,13 @@ struct UniformTransfer {
             whole[h] = simd::Load<I32>(values);
           }
         }
-        wrapped -= simd::Outside16(whole[h]);
         gains += step;
         if constexpr (kEnvelope == Envelope::kLog) exps *= exp_step;
       }
-      simd::StoreLow16<Isa>(d + i, whole[0], whole[1]);
+      if constexpr (kCount)
+        simd::StoreLow16<Isa>(d + i, whole[0], whole[1], wrapped);
+      else
+        simd::StoreLow16<Isa>(d + i, whole[0], whole[1]);
     }
     double lanes[kLanes];
     simd::Store(lanes, gains);
@@ -248,7 +314,7 @@ struct UniformTransfer {
       tail += Outside16(v);
       d[i] = WrapToSample(v);
     }
-    return simd::CountOf(wrapped) + tail;
+    return kCount ? simd::CountOf(wrapped) + tail : tail;
   }
 };
 
@@ -264,8 +330,17 @@ int64_t TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings
   // A vector of samples is read before its results are stored: the same as
   // one at a time unless the destination starts above the source, inside it.
   if (vector && (Disjoint(s, d, n) || Address(d) <= Address(s))) {
+    // Gains from -0.5 to 1 keep every NOMIX product within -32768..32767
+    // (LOG's factor g e^(g - 1) lies within -0.12..1 there), with room for
+    // the rounding of the running gain, far below 2^-20 over any trac: the
+    // vectors need not count.
+    const bool bounded = kType == CopyType::kNoMix &&
+                         std::min(settings.initial, settings.final) >= -0.5 &&
+                         std::max(settings.initial, settings.final) <= 1.0;
     const auto uniform =
-        simd::Pick<UniformTransfer<kEnvelope, kType>>(UniformCells<kEnvelope, kType>);
+        bounded
+            ? simd::Pick<UniformTransfer<kEnvelope, kType, false>>(UniformCells<kEnvelope, kType>)
+            : simd::Pick<UniformTransfer<kEnvelope, kType, true>>(UniformCells<kEnvelope, kType>);
     std::size_t i = 0;
     const std::size_t size = static_cast<std::size_t>(n);
     int64_t wrapped = 0;
@@ -309,7 +384,7 @@ int64_t Copy(const int16_t* source, int16_t* destination, int32_t n, const CopyS
   Envelope envelope = settings.envelope;
   if (settings.initial == 1.0 && settings.final == 1.0) envelope = Envelope::kCost;
   switch (envelope) {
-    case Envelope::kCost: return TransferConstant(source, destination, n, settings.type);
+    case Envelope::kCost: return TransferConstant(source, destination, n, settings.type, vector);
     case Envelope::kLin:
       return TransferEnvelope<Envelope::kLin>(source, destination, n, settings, vector);
     case Envelope::kLog:

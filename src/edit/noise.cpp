@@ -5,10 +5,16 @@
 namespace ondul::edit {
 
 // The generator's state is kept in a local for the loop and handed back.
+// Draws of 0 to 32767 times an amplitude from 0 to 1 never wrap: those are
+// not counted.
 int64_t WhiteNoise(std::span<int16_t> run, double amplitude, Random& random) {
   Random local = random;
   int64_t wrapped = 0;
-  for (int16_t& sample : run) sample = ToSample(amplitude * local.Next(), wrapped);
+  if (amplitude >= 0.0 && amplitude <= 1.0) {
+    for (int16_t& sample : run) sample = ToSample(amplitude * local.Next());
+  } else {
+    for (int16_t& sample : run) sample = ToSample(amplitude * local.Next(), wrapped);
+  }
   random = local;
   return wrapped;
 }

@@ -1,6 +1,7 @@
 #include "fx/echo.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/sample.h"
 #include "core/simd.h"
@@ -29,26 +30,29 @@ int64_t PlainPeriod(int16_t* out, const int16_t* in, std::size_t count, double a
 }
 
 // A vector of samples at a time, one rounded product each, converted as
-// ToSample converts, and the converted values outside the 16-bit range
-// counted in the lanes. The samples read lie in the period before, never
-// among those written.
+// ToSample converts, and with kCount the converted values outside the
+// 16-bit range counted in the lanes. The samples read lie in the period
+// before, never among those written.
+template <bool kCount>
 struct VectorPeriod {
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(int16_t* out, const int16_t* in, std::size_t count,
                                        double amplitude) {
     using F64 = typename Isa::F64;
-    using I32 = typename Isa::I32;
     constexpr std::size_t kLanes = Isa::kDoubles;
     const F64 a = simd::Splat<F64>(amplitude);
-    I32 wrapped{};
+    typename Isa::I32 wrapped{};
     std::size_t j = 0;
     for (; j + 2 * kLanes <= count; j += 2 * kLanes) {
-      const I32 low = simd::TruncToInt32<Isa>(a * simd::LoadSamples<Isa>(in + j));
-      const I32 high = simd::TruncToInt32<Isa>(a * simd::LoadSamples<Isa>(in + j + kLanes));
-      wrapped -= simd::Outside16(low) + simd::Outside16(high);
-      simd::StoreLow16<Isa>(out + j, low, high);
+      const auto low = simd::TruncToInt32<Isa>(a * simd::LoadSamples<Isa>(in + j));
+      const auto high = simd::TruncToInt32<Isa>(a * simd::LoadSamples<Isa>(in + j + kLanes));
+      if constexpr (kCount)
+        simd::StoreLow16<Isa>(out + j, low, high, wrapped);
+      else
+        simd::StoreLow16<Isa>(out + j, low, high);
     }
-    return simd::CountOf(wrapped) + PlainPeriod(out + j, in + j, count - j, amplitude);
+    const int64_t tail = PlainPeriod(out + j, in + j, count - j, amplitude);
+    return kCount ? simd::CountOf(wrapped) + tail : tail;
   }
 };
 
@@ -59,7 +63,12 @@ int64_t ApplyEchoPlain(std::span<int16_t> span, std::size_t delay, double amplit
 }
 
 int64_t ApplyEcho(std::span<int16_t> span, std::size_t delay, double amplitude) {
-  return ByPeriods(span, delay, amplitude, simd::Pick<VectorPeriod>(PlainPeriod));
+  // A product of magnitude below 32768 truncates within the range: with
+  // |amplitude| below 1, or amplitude 1, nothing wraps, and nothing is counted.
+  const bool bounded = std::fabs(amplitude) < 1.0 || amplitude == 1.0;
+  return ByPeriods(span, delay, amplitude,
+                   bounded ? simd::Pick<VectorPeriod<false>>(PlainPeriod)
+                           : simd::Pick<VectorPeriod<true>>(PlainPeriod));
 }
 
 }  // namespace ondul::fx

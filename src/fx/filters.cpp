@@ -64,15 +64,16 @@ namespace {
 // Each output is rounded step by step as the plain pass rounds it. The
 // section's value needs no bound here: |x + c*x1| <= (1+c)*32768, so 0.8*y
 // stays below 26215 however it rounds. With an amplitude of 1 the blend is
-// the section's value itself (0*x adds a zero), which cannot wrap; with 0 it
-// is x itself. Other blends count the values outside the 16-bit range.
-template <bool kWetOnly>
+// the section's value itself (0*x adds a zero); with 0 it is x itself. A
+// blend with an amplitude above 0 lies between the two, within the 16-bit
+// range; with kCount (an amplitude below 0) the values outside it are
+// counted in the lanes.
+template <bool kWetOnly, bool kCount>
 struct LowPass {
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(std::span<int16_t> span, double c, double b,
                                        double amplitude) {
     using F64 = typename Isa::F64;
-    using I32 = typename Isa::I32;
     constexpr std::size_t kLanes = Isa::kDoubles, kVectors = 4;  // per step
     const F64 cv = simd::Splat<F64>(c), bv = simd::Splat<F64>(b), scale = simd::Splat<F64>(0.8);
     const F64 wet = simd::Splat<F64>(amplitude), dry = simd::Splat<F64>(1.0 - amplitude);
@@ -85,7 +86,7 @@ struct LowPass {
     };
     int16_t* s = span.data();
     std::size_t end = span.size();
-    I32 wrapped{};
+    typename Isa::I32 wrapped{};
     if (end >= (kVectors + 1) * kLanes) {
       // Each step takes the vectors below its top one, and the one below them
       // for the sample before its first: that is the next step's top.
@@ -101,12 +102,12 @@ struct LowPass {
           const auto y0 = filter(x[v], simd::ShiftInLast(x[v == 0 ? kVectors : v - 1], x[v]));
           const auto y1 = filter(x[v + 1], simd::ShiftInLast(x[v], x[v + 1]));
           // Within +-26215 with an amplitude of 1: the values themselves.
-          if constexpr (kWetOnly) {
+          if constexpr (kWetOnly)
             simd::Store(at + v * kLanes, simd::Pack16<Isa>(y0, y1));
-          } else {
-            wrapped -= simd::Outside16(y0) + simd::Outside16(y1);
+          else if constexpr (kCount)
+            simd::StoreLow16<Isa>(at + v * kLanes, y0, y1, wrapped);
+          else
             simd::StoreLow16<Isa>(at + v * kLanes, y0, y1);
-          }
         }
         top = x[kVectors];
       }
@@ -116,7 +117,7 @@ struct LowPass {
       const double x = s[i], x1 = i > 0 ? s[i - 1] : 0.0;
       s[i] = Blend(amplitude, SectionValue(b * (x + c * x1)), x, tail);
     }
-    return simd::CountOf(wrapped) + tail;
+    return kCount ? simd::CountOf(wrapped) + tail : tail;
   }
 };
 
@@ -141,8 +142,9 @@ int64_t FilterLowPlain(std::span<int16_t> span, double limit_hz, double amplitud
 int64_t FilterLow(std::span<int16_t> span, double limit_hz, double amplitude) {
   const double c = SectionDecay(limit_hz);
   if (amplitude == 0.0) return 0;  // x + 0 * y is x
-  const auto pass = amplitude == 1.0 ? simd::Pick<LowPass<true>>(FilterLowOf)
-                                     : simd::Pick<LowPass<false>>(FilterLowOf);
+  const auto pass = amplitude == 1.0  ? simd::Pick<LowPass<true, false>>(FilterLowOf)
+                    : amplitude > 0.0 ? simd::Pick<LowPass<false, false>>(FilterLowOf)
+                                      : simd::Pick<LowPass<false, true>>(FilterLowOf);
   return pass(span, c, 1.0 / (1.0 + c), amplitude);
 }
 

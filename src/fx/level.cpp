@@ -168,7 +168,7 @@ ONDUL_SIMD_INLINE int64_t ScaleExactly(int16_t* x, std::size_t n, double gain) {
     const F64 p = g * simd::LoadSamples<Isa>(x + i);
     if (simd::LaneBits(simd::Abs(p) < 0x1p31) != (1 << kLanes) - 1) break;
     const I32 values = simd::TruncToInt32<Isa>(p);
-    wrapped -= simd::Outside16(values);
+    wrapped -= simd::Outside16<Isa>(values);
     simd::StoreLow16<Isa>(x + i, values);
   }
   return simd::CountOf(wrapped) + Scale(x + i, n - i, gain);
@@ -185,9 +185,9 @@ ONDUL_SIMD_INLINE int64_t ScaleExactly(int16_t* x, std::size_t n, double gain) {
 // truncate otherwise. A block ends before a run that goes on beyond it,
 // which the next block starts with; a run longer than a block is measured
 // and scaled on its own, by its exact gain. Sums of a block's runs fit 32
-// bits, and as whole numbers equal the double sums. Products outside the
-// 16-bit range are counted in the lanes; those taken by the exact gain, one
-// at a time (a lane so replaced holds its 16-bit sample, never outside).
+// bits, and as whole numbers equal the double sums. Products that wrap are
+// counted in the lanes as they are converted, and a lane taken by the exact
+// gain has its count put right.
 struct Dynamics {
   // Without vector exp and log the baseline form is no faster than plain.
   static constexpr bool kBaseline = false;
@@ -258,17 +258,17 @@ struct Dynamics {
         const F64 t = simd::Truncate<Isa>(p);
         const int alike = simd::LaneBits(simd::TruncatesAlike(p, t, simd::Abs(p)));
         I32 values = simd::TruncToInt32<Isa>(t);
+        wrapped -= simd::Outside16<Isa>(values);
         if (alike != (1 << kLanes) - 1) {
           for (std::size_t l = 0; l < kLanes; ++l) {
             if (alike >> l & 1) continue;
             const int32_t r = run_of[j + l];
             if (exact[r] == 0.0) exact[r] = Gain(k, levels[r]);
             const int64_t v = TruncToInt64(exact[r] * b[j + l]);
-            one_by_one += Outside16(v);
+            one_by_one += Outside16(v) - Outside16(values[l]);  // the lane was counted
             values[l] = WrapToSample(v);
           }
         }
-        wrapped -= simd::Outside16(values);
         simd::StoreLow16<Isa>(b + j, values);
       }
       for (; j < done; ++j) {

@@ -28,7 +28,10 @@ namespace {
 // >> 15 but at p = 2^30 - 1 (checked over the whole range), which no two
 // samples multiply to (their magnitudes are at most 32768); a negative p is
 // divided as -p, the quotient negated. Quotients outside the 16-bit range
-// (32769, of -32768 times itself, alone) are counted in the lanes.
+// (32769 and 32768, of -32768 times -32768 and -32767) are counted in the
+// lanes, from the wrapping narrowing against a saturating one, in the steps
+// that have a quotient of 32767 or more; the others store the saturating
+// one, which is theirs and as fast.
 struct Products {
   template <class Isa>
   static constexpr std::size_t kPairs = 4 * Isa::kDoubles;
@@ -38,7 +41,7 @@ struct Products {
     constexpr std::size_t kLanes = 2 * Isa::kDoubles;  // a vector of 32-bit lanes
     using I32 = simd::Vector<int32_t, kLanes>;
     using U32 = simd::Vector<uint32_t, kLanes>;
-    I32 wrapped{};
+    simd::KeptCounter<simd::Vector<int16_t, 2 * kLanes>> wrapped;
     std::size_t i = 0;
     for (; i + kPairs<Isa> <= n; i += kPairs<Isa>) {
       I32 quotient[2];
@@ -49,10 +52,20 @@ struct Products {
         const U32 m = (U32)simd::AbsInt(p);
         quotient[h] = simd::SignOf((I32)((m + (m >> 15) + 1) >> 15), p);
       }
-      wrapped -= simd::Outside16(quotient[0]) + simd::Outside16(quotient[1]);
-      simd::Store(first + i, simd::Narrow16<Isa>(quotient[0], quotient[1]));
+      // Clipped, the quotients are the samples but where they are 32768 or
+      // 32769, which clip to 32767: a step with a 32767 takes the wrapping
+      // narrowing, counting the quotients it wraps (none lies beyond 32769,
+      // where the comparison would miss one).
+      const auto clipped = simd::Saturate16<Isa>(quotient[0], quotient[1]);
+      if (!simd::AnyBit<Isa>(clipped == INT16_MAX)) {
+        simd::Store(first + i, clipped);
+        continue;
+      }
+      simd::Vector<int16_t, 2 * kLanes> kept;
+      simd::Store(first + i, simd::Narrow16<Isa>(quotient[0], quotient[1], &kept));
+      wrapped.Add(kept);
     }
-    return simd::CountOf(wrapped) + MultiplySpansPlain(first + i, second + i, n - i);
+    return wrapped.Wrapped() + MultiplySpansPlain(first + i, second + i, n - i);
   }
 };
 

@@ -11,7 +11,7 @@ namespace ondul::fx {
 // its product is stored, in ascending order. Vectorised on the active SIMD
 // path, with the same results as MultiplySpansPlain, one pair at a time.
 // Both answer how many products were stored wrapped: -32768 times -32768
-// gives 32769, the one quotient outside the 16-bit range.
+// or -32767 gives 32769 or 32768, the only quotients outside the range.
 int64_t MultiplySpans(int16_t* first, const int16_t* second, std::size_t n);
 int64_t MultiplySpansPlain(int16_t* first, const int16_t* second, std::size_t n);
 

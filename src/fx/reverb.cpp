@@ -1,5 +1,6 @@
 #include "fx/reverb.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "core/sample.h"
@@ -48,25 +49,37 @@ ONDUL_SIMD_INLINE bool LeftTheRange(F highest, F lowest) {
   return simd::Any((highest > INT16_MAX) | (lowest < INT16_MIN));
 }
 
+// Below this magnitude of every amplitude, no sum of a tap reaches 2^31:
+// |v| <= 32768 and |a x| < 32767 * 65536.
+constexpr double kTurnsLimit = 65535.0;
+
 // The chunk at k0 in double precision, with the conversion after every tap.
 // InRange: the conversion is the truncation alone, which is all it is while
 // every sum stays within the sample range; a chunk whose sums left it (seen
 // every 32 taps, to give up early, and at the end) or met NaN (which then
 // stays NaN, and is looked for at the end) is refused. Otherwise each sum
-// is truncated to 32 bits (beyond them, and for NaN, INT32_MIN, as
-// TruncToInt32) and wrapped to 16, each lane keeping whether a conversion
-// changed its value: a chunk computed so adds its outputs that wrapped to
-// wrapped (one in range wraps none). Either way a chunk with a tap whose
-// sources begin before the span is refused, adding nothing; the caller
-// computes it output by output.
-template <class Isa, bool InRange>
+// is truncated and wrapped to 16 bits, each lane keeping whether a
+// conversion changed its value: a chunk computed so adds its outputs that
+// wrapped to wrapped (a chunk in range wraps none). kTurns, for amplitudes
+// below kTurnsLimit (sums within 2^31) on a path that rounds in registers,
+// wraps in doubles: the truncated sum t less 65536 turns, turns =
+// floor(t / 65536 + 1/2), every step exact; a lane whose turns were ever
+// not 0 wrapped. Otherwise the sum is truncated to 32 bits (beyond them,
+// and for NaN, INT32_MIN, as TruncToInt32) and its low 16 bits kept. Either
+// way a chunk with a tap whose sources begin before the span is refused,
+// adding nothing; the caller computes it output by output.
+template <class Isa, bool InRange, bool kTurns = false>
 ONDUL_SIMD_INLINE bool Chunk(const int16_t* x, std::size_t k0, std::span<const Tap> taps,
                              int16_t* out, int64_t& wrapped) {
   using F64 = typename Isa::F64;
   using I32 = typename Isa::I32;
+  using M64 = typename Isa::M64;
   constexpr int kLanes = Isa::kDoubles, kVectors = kChunk / kLanes;
+  const F64 per_turn = simd::Splat<F64>(0x1p-16), half = simd::Splat<F64>(0.5);
+  const F64 minus_turn = simd::Splat<F64>(-65536.0);
   F64 v[kVectors];
   I32 changed[kVectors] = {};
+  M64 turned[kVectors] = {};
   for (int u = 0; u < kVectors; ++u) v[u] = simd::LoadSamples<Isa>(x + k0 + kLanes * u);
   F64 highest{}, lowest{};
   for (std::size_t t = taps.size(); t-- > 0;) {
@@ -82,6 +95,11 @@ ONDUL_SIMD_INLINE bool Chunk(const int16_t* x, std::size_t k0, std::span<const T
         v[u] = simd::Truncate<Isa>(sum);
         highest = simd::Max(v[u], highest);  // a NaN lane leaves these as they were
         lowest = simd::Min(v[u], lowest);
+      } else if constexpr (kTurns) {
+        const F64 whole = simd::Truncate<Isa>(sum);
+        const F64 turns = simd::Floor<Isa>(MultiplyAdd<Isa>(whole, per_turn, half));
+        turned[u] |= (M64)turns;  // 0 is +0, no bit set
+        v[u] = MultiplyAdd<Isa>(turns, minus_turn, whole);
       } else {
         const I32 whole = simd::TruncToInt32<Isa>(sum), low = simd::SignExtend16(whole);
         changed[u] |= whole ^ low;
@@ -96,6 +114,10 @@ ONDUL_SIMD_INLINE bool Chunk(const int16_t* x, std::size_t k0, std::span<const T
     typename Isa::M64 nan{};
     for (int u = 0; u < kVectors; ++u) nan |= v[u] != v[u];
     if (simd::Any(nan)) return false;
+  } else if constexpr (kTurns) {
+    M64 count{};
+    for (int u = 0; u < kVectors; ++u) count -= turned[u] != 0;
+    wrapped += simd::CountOf(count);
   } else {
     I32 count{};
     for (int u = 0; u < kVectors; ++u) count -= changed[u] != 0;
@@ -115,11 +137,14 @@ struct Chunks {
     int16_t* x = span.data();
     std::size_t end = span.size();
     int64_t wrapped = 0;
+    bool turns = Isa::kRounds;
+    for (const Tap& t : taps) turns &= std::fabs(t.amplitude) < kTurnsLimit;
     for (; end >= kChunk; end -= kChunk) {
       const std::size_t k0 = end - kChunk;
       int16_t out[kChunk];
       if (!Chunk<Isa, true>(x, k0, taps, out, wrapped) &&
-          !Chunk<Isa, false>(x, k0, taps, out, wrapped))
+          !(turns ? Chunk<Isa, false, true>(x, k0, taps, out, wrapped)
+                  : Chunk<Isa, false>(x, k0, taps, out, wrapped)))
         for (std::size_t j = 0; j < kChunk; ++j) out[j] = Output(x, k0 + j, taps, wrapped);
       for (std::size_t j = 0; j < kChunk; ++j) x[k0 + j] = out[j];
     }

@@ -421,7 +421,8 @@ ONDUL_SIMD_INLINE double StoreFrame(const double* x, const double* window, int16
       const auto wide =
           (I8)((W8) __builtin_convertvector((simd::Vector<int16_t, 8>)before, I8) + (W8)whole);
       const I8 mark = simd::Load<I8>(marks + j + i);
-      simd::Store(marks + j + i, add ? mark - simd::Outside16(wide) : mark + simd::Outside16(wide));
+      simd::Store(marks + j + i,
+                  add ? mark - simd::Outside16<Isa>(wide) : mark + simd::Outside16<Isa>(wide));
       simd::Store(out + j + i, sum);
     }
   }

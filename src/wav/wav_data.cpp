@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 #include "core/sample.h"
 #include "core/simd.h"
@@ -112,38 +113,76 @@ int16_t Decode(const uint8_t* in) {
 // Stereo 16-bit frames split eight at a time (the compiler's own
 // vectorising of Store is not enabled at -O2 and slower at -O3): each
 // 32-bit frame gives its low half to the left trac and its high half to the
-// right one. Answers the frames done; Store does the rest one by one. A
-// mixed sum that wraps has the sign of neither of its terms: those lanes
-// are -1 in a vector of 16-bit lanes, summed in pairs into *wrapped's count.
+// right one. Answers the frames done; Store does the rest one by one. A mix
+// adds to wrapped the sums that wrapped.
 template <bool Mix>
 struct SplitStereo {
   template <class Isa>
   ONDUL_SIMD_INLINE static std::size_t Run(const uint8_t* in, std::size_t frames, int16_t* left,
                                            int16_t* right, int64_t& wrapped) {
-    using U16 = simd::Vector<uint16_t, 8>;
     using I16 = simd::Vector<int16_t, 8>;
-    using I32 = simd::Vector<int32_t, 4>;
     std::size_t i = 0;
-    I32 wraps{};
+    simd::KeptCounter<I16> counter;
     if constexpr (kSamplesInFileOrder) {
       for (; i + 8 <= frames; i += 8) {
-        const U16 a = simd::Load<U16>(in + 4 * i), b = simd::Load<U16>(in + 4 * i + 16);
-        U16 l = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
-        U16 r = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+        const I16 a = simd::Load<I16>(in + 4 * i), b = simd::Load<I16>(in + 4 * i + 16);
+        I16 l = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+        I16 r = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
         if constexpr (Mix) {  // 16-bit lanes add with wrap-around, as WrapAdd does
-          const U16 to_l = simd::Load<U16>(left + i), to_r = simd::Load<U16>(right + i);
-          const U16 sum_l = l + to_l, sum_r = r + to_r;
-          const I16 wrap_l = (I16)((l ^ sum_l) & (to_l ^ sum_l)) >> 15;
-          const I16 wrap_r = (I16)((r ^ sum_r) & (to_r ^ sum_r)) >> 15;
-          wraps -= simd::SumPairs16(wrap_l) + simd::SumPairs16(wrap_r);
-          l = sum_l;
-          r = sum_r;
+          l = simd::AddWrapping16<Isa>(l, simd::Load<I16>(left + i), counter);
+          r = simd::AddWrapping16<Isa>(r, simd::Load<I16>(right + i), counter);
         }
         simd::Store(left + i, l);
         simd::Store(right + i, r);
       }
     }
-    wrapped += simd::CountOf(wraps);
+    if constexpr (Mix) wrapped += counter.Wrapped();
+    return i;
+  }
+};
+
+// The even and the odd lanes of v.
+template <class V, std::size_t... k>
+ONDUL_SIMD_INLINE auto Evens(V v, std::index_sequence<k...>) {
+  return __builtin_shufflevector(v, v, (2 * k)...);
+}
+template <class V, std::size_t... k>
+ONDUL_SIMD_INLINE auto Odds(V v, std::index_sequence<k...>) {
+  return __builtin_shufflevector(v, v, (2 * k + 1)...);
+}
+
+// The other layouts mixed into the tracs a vector of frames at a time, as
+// SplitStereo mixes its own: 16-bit mono, and 8-bit mono and stereo, whose
+// bytes are widened and multiplied by 128. Answers the frames done.
+template <int SampleBytes, int Channels>
+struct MixFrames {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static std::size_t Run(const uint8_t* in, std::size_t frames, int16_t* left,
+                                           int16_t* right, int64_t& wrapped) {
+    constexpr std::size_t kLanes = 4 * Isa::kDoubles;
+    using I16 = simd::Vector<int16_t, kLanes>;
+    using U16 = simd::Vector<uint16_t, kLanes>;
+    using Bytes = simd::Vector<uint8_t, kLanes * Channels>;
+    const auto widened = [](auto bytes) { return (I16)(__builtin_convertvector(bytes, U16) << 7); };
+    std::size_t i = 0;
+    simd::KeptCounter<I16> counter;
+    if constexpr (kSamplesInFileOrder || SampleBytes == 1) {
+      for (; i + kLanes <= frames; i += kLanes) {
+        I16 l, r;
+        if constexpr (SampleBytes == 2) {
+          l = simd::Load<I16>(in + 2 * i);
+        } else if constexpr (Channels == 1) {
+          l = widened(simd::Load<Bytes>(in + i));
+        } else {
+          const Bytes both = simd::Load<Bytes>(in + 2 * i);
+          l = widened(Evens(both, std::make_index_sequence<kLanes>()));
+          r = widened(Odds(both, std::make_index_sequence<kLanes>()));
+          simd::Store(right + i, simd::AddWrapping16<Isa>(r, simd::Load<I16>(right + i), counter));
+        }
+        simd::Store(left + i, simd::AddWrapping16<Isa>(l, simd::Load<I16>(left + i), counter));
+      }
+    }
+    wrapped += counter.Wrapped();
     return i;
   }
 };
@@ -178,6 +217,9 @@ void Store(const uint8_t* in, std::size_t frames, int16_t* const* out, int64_t& 
   std::size_t i = 0;
   if constexpr (SampleBytes == 2 && Channels == 2)
     i = simd::Pick<SplitStereo<Mix>>(NoFramesSplit)(in, frames, out[0], out[1], wrapped);
+  else if constexpr (Mix)
+    i = simd::Pick<MixFrames<SampleBytes, Channels>>(NoFramesSplit)(in, frames, out[0],
+                                                                    out[Channels - 1], wrapped);
   for (; i < frames; ++i)
     for (int c = 0; c < Channels; ++c) {
       const int16_t s = Decode<SampleBytes>(in + (i * Channels + c) * SampleBytes);

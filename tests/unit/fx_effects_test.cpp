@@ -52,9 +52,12 @@ TEST(Product, WholeDivisionEqualsTruncatedDoubleQuotient) {
     ASSERT_EQ(product[i], ToSample(static_cast<double>(a[i]) * b[i] / 32767.0, expected))
         << a[i] << " * " << b[i];
   EXPECT_EQ(wrapped, expected);
-  // -32768 times itself is the one product that wraps: 32769 stored as -32767.
-  std::vector<int16_t> lowest(40, -32768);
-  EXPECT_EQ(MultiplySpans(lowest.data(), std::vector<int16_t>(40, -32768).data(), 40), 40);
+  // -32768 times -32768 and times -32767 are the products that wrap: 32769
+  // and 32768 stored as -32767 and -32768.
+  std::vector<int16_t> lowest(40, -32768), other(40, -32768);
+  for (std::size_t i = 0; i < 40; i += 2) other[i] = -32767;
+  EXPECT_EQ(MultiplySpans(lowest.data(), other.data(), 40), 40);
+  EXPECT_EQ(lowest[38], -32768);
   EXPECT_EQ(lowest[39], -32767);
 }
 

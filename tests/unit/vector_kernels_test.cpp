@@ -221,15 +221,16 @@ TEST(VectorKernels, ProductEqualsPlainOverlapsIncluded) {
 }
 
 // Fades that cross zero and many binades of the running gain, steps that
-// are exact and that round, constant gains, every type of copy.
+// are exact and that round, constant gains, every type of copy; and gain 1,
+// the 16-bit sums, differences and negations.
 TEST(VectorKernels, EnvelopesEqualPlain) {
   using edit::CopySettings, edit::CopyType, edit::Envelope;
   std::mt19937 rng(25);
-  Tally tally{"WavCopyTrac LIN and LOG"};
+  Tally tally{"WavCopyTrac"};
   test::OnEveryPath([&](simd::Path) {
     ++tally.paths;
-    const double ends[][2] = {{1, 0},       {0, 1},     {-9, 9},     {9, -9}, {0.5, 0.5},
-                              {0.25, 0.75}, {1, 0.999}, {-0.3, 2.7}, {2, 2},  {0, 0}};
+    const double ends[][2] = {{1, 0},     {0, 1},      {-9, 9}, {9, -9}, {0.5, 0.5}, {0.25, 0.75},
+                              {1, 0.999}, {-0.3, 2.7}, {2, 2},  {0, 0},  {1, 1}};
     for (const std::size_t n : {40ul, 100ul, 4099ul, 100003ul, 1000000ul})
       for (const auto& end : ends)
         for (const Envelope envelope : {Envelope::kLin, Envelope::kLog})
