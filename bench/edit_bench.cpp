@@ -55,6 +55,8 @@ void BM_Gain(benchmark::State& s) {
 }
 void BM_FadeLin(benchmark::State& s) { Copy(s, {1, 0, Envelope::kLin, CopyType::kNoMix, nullptr}); }
 void BM_FadeLog(benchmark::State& s) { Copy(s, {1, 0, Envelope::kLog, CopyType::kNoMix, nullptr}); }
+// A fade mixed into the destination, whose sums can wrap and are counted.
+void BM_FadeMix(benchmark::State& s) { Copy(s, {1, 0, Envelope::kLin, CopyType::kMix, nullptr}); }
 
 void BM_Memcpy(benchmark::State& state) {
   Tracs& t = Audio();
@@ -158,6 +160,7 @@ BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FadeLin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FadeLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FadeMix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Revert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peak)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Seek)->Unit(benchmark::kMillisecond);

@@ -85,6 +85,14 @@ void BM_FilterLow(benchmark::State& s) {
 void BM_Eco(benchmark::State& s) {  // 1000 ms
   InPlace(s, [](std::span<int16_t> x) { ApplyEcho(x, 44100, 0.3); });
 }
+// Louder than the samples can hold: these store wrapped samples, and count them.
+void BM_EcoLoud(benchmark::State& s) {
+  InPlace(s, [](std::span<int16_t> x) { ApplyEcho(x, 44100, 1.5); });
+}
+void BM_FilterLowInverted(benchmark::State& s) {
+  InPlace(s, [](std::span<int16_t> x) { FilterLow(x, 1000, -0.5); });
+}
+
 void BM_Dyn(benchmark::State& s) {
   InPlace(s, [](std::span<int16_t> x) { ApplyDynamics(x, 0.5); });
 }
@@ -207,6 +215,8 @@ BENCHMARK(BM_FilterBand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterHigh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterLow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Eco)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EcoLoud)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterLowInverted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dyn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Avg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AvgShift)->Unit(benchmark::kMillisecond);

@@ -578,6 +578,20 @@ ONDUL_SIMD_INLINE int LaneBits(M mask) {
   return bits;
 }
 
+// One bit per lane of a mask of 32-bit lanes, lane 0 lowest.
+template <class Isa, class I>
+ONDUL_SIMD_INLINE int LaneBits32(I mask) {
+  constexpr int n = sizeof(I) / sizeof(int32_t);
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (n == 8 && Isa::kPath == Path::kAvx2)
+    return __builtin_ia32_movmskps256((Vector<float, 8>)mask);
+  if constexpr (n == 4) return __builtin_ia32_movmskps((Vector<float, 4>)mask);
+#endif
+  int bits = 0;
+  for (int i = 0; i < n; ++i) bits |= (mask[i] < 0) << i;
+  return bits;
+}
+
 // a * b + c rounded once: only on paths with Isa::kFused.
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 Fma(typename Isa::F64 a, typename Isa::F64 b,

@@ -50,7 +50,7 @@ ONDUL_SIMD_INLINE bool LeftTheRange(F highest, F lowest) {
 }
 
 // Below this magnitude of every amplitude, no sum of a tap reaches 2^31:
-// |v| <= 32768 and |a x| < 32767 * 65536.
+// |a x| < 65535 * 32768 and |v| <= 32768.
 constexpr double kTurnsLimit = 65535.0;
 
 // The chunk at k0 in double precision, with the conversion after every tap.

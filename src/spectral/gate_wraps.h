@@ -4,11 +4,13 @@
 // A frame adds its truncated contribution to each of its kGateFrame
 // samples; that store wraps when the sample's value and the contribution
 // add up to a value outside the 16-bit range (the low 16 bits of the sum
-// are stored). Every sample lies under about ten frames, so each store that
-// wrapped adds 1 to a mark of its sample (and a frame taken back takes its
-// 1s back), and the count is of the samples whose mark is not 0. The marks
-// are kept for the frames in flight only, in a window that rolls forward:
-// a sample before the start of the current frame is under no later one.
+// are stored). A frame sets one bit for each of its stores that wrapped, in
+// a frame's bits of its own that the frame may write again (a frame taken
+// back and recomputed does); the bits of the finished frame are then merged
+// into marks of the samples, one bit each, and the count is of the samples
+// marked. The marks are kept for the frames in flight only, in a window
+// that rolls forward: a sample before the start of the current frame is
+// under no later frame.
 #pragma once
 
 #include <cstddef>
@@ -20,23 +22,25 @@ namespace ondul::spectral {
 
 class WrapMarks {
  public:
-  // The marks the window holds: a frame and 16 hops more, so that it rolls
-  // once every 16 frames.
-  static constexpr std::size_t kSize = kGateFrame + 16 * kGateHop;
+  // A frame's bits: bit b of byte k for its sample 8 k + b.
+  static constexpr std::size_t kFrameBytes = kGateFrame / 8;
+  // The samples the window holds: a frame and 16 hops more, so that it
+  // rolls once every 16 frames, in whole words of 64 samples.
+  static constexpr std::size_t kWords = (kGateFrame + 16 * kGateHop + 63) / 64 + 1;
 
-  // Over memory for kSize marks, which it clears.
-  explicit WrapMarks(int32_t* memory);
+  // Over memory for kWords words, which it clears.
+  explicit WrapMarks(uint64_t* memory);
 
-  // The kGateFrame marks of the samples from start on, for the frame that
-  // starts there; every frame before it starts lower.
-  int32_t* At(int64_t start);
+  // Marks the samples whose bits are set in the bits of the frame that
+  // starts at start; every frame merged before it starts lower.
+  void Merge(const uint8_t* frame_bits, int64_t start);
 
-  // The samples marked, once every frame has been stored.
+  // The samples marked, once every frame has been merged.
   int64_t Count() const;
 
  private:
-  int32_t* marks_;
-  int64_t from_ = 0;     // the sample of marks_[0]
+  uint64_t* words_;
+  int64_t from_ = 0;     // the sample of bit 0 of words_[0], a multiple of 64
   int64_t counted_ = 0;  // marked samples below from_
 };
 

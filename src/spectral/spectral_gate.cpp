@@ -112,7 +112,8 @@ struct alignas(64) FastWork {
   uint16_t beyond[kB];        // kept states beyond the rotation's reach
   uint16_t kept_vectors[kB];  // first states of the vectors with kept bins
   int64_t libm_calls;
-  int32_t wrap_marks[WrapMarks::kSize];
+  uint64_t wrap_marks[WrapMarks::kWords];
+  uint8_t frame_bits[WrapMarks::kFrameBytes];  // the stores of this frame that wrapped
 };
 
 struct Constants {
@@ -375,12 +376,12 @@ struct PolarPass {
 // (or, to take a frame back, subtracted) with 16-bit wrap-around, eight at
 // a time. Adding, it answers the least distance of a scaled value from a
 // whole number other than 0. The reference adds 0.0 to turn -0 into 0, which truncation
-// does as well: no add here. A store that wraps (the sample's value before
-// it and the truncated value add up to one outside the 16-bit range) adds
-// 1 to the sample's mark; taking the frame back takes it back.
+// does as well: no add here. Adding, it sets in bits the bit of each store
+// that wraps (the sample's value before it and the truncated value add up
+// to one outside the 16-bit range), a byte for eight samples.
 template <class Isa, bool add>
 ONDUL_SIMD_INLINE double StoreFrame(const double* x, const double* window, int16_t* out,
-                                    int32_t* marks) {
+                                    uint8_t* bits) {
   using V = typename Isa::F64;
   using I8 = simd::Vector<int32_t, 8>;
   using U8 = simd::Vector<uint16_t, 8>;
@@ -416,14 +417,12 @@ ONDUL_SIMD_INLINE double StoreFrame(const double* x, const double* window, int16
       }
       const U8 low = __builtin_convertvector(whole, U8);  // the low 16 bits
       const U8 stored = simd::Load<U8>(out + j + i);
-      const U8 sum = add ? stored + low : stored - low;  // wrapping
-      const U8 before = add ? stored : sum;              // the value the frame adds to
-      const auto wide =
-          (I8)((W8) __builtin_convertvector((simd::Vector<int16_t, 8>)before, I8) + (W8)whole);
-      const I8 mark = simd::Load<I8>(marks + j + i);
-      simd::Store(marks + j + i,
-                  add ? mark - simd::Outside16<Isa>(wide) : mark + simd::Outside16<Isa>(wide));
-      simd::Store(out + j + i, sum);
+      if constexpr (add) {
+        const auto wide =
+            (I8)((W8) __builtin_convertvector((simd::Vector<int16_t, 8>)stored, I8) + (W8)whole);
+        bits[(j + i) / 8] = static_cast<uint8_t>(simd::LaneBits32<Isa>(simd::Outside16<Isa>(wide)));
+      }
+      simd::Store(out + j + i, add ? stored + low : stored - low);  // wrapping
     }
   }
   double least = nearest[0];
@@ -491,6 +490,7 @@ struct FastGate {
     FastWork& w = *new (block.get() + (aligned - at)) FastWork;
     w.libm_calls = 0;
     WrapMarks marks(w.wrap_marks);
+    uint8_t* const bits = w.frame_bits;
     BuildFastFftTables(w.tables);
     BuildFrameWindows(w.analysis, w.synthesis, kN, kGateInterpolation);
     double window_top = 0.0;
@@ -576,16 +576,17 @@ struct FastGate {
         profile->polar_ns += t2 - t1;
       }
       int16_t* const out = destination + start;
-      int32_t* const frame_marks = marks.At(start);
-      const double nearest = StoreFrame<Isa, true>(w.spectrum, w.synthesis, out, frame_marks);
+      const double nearest = StoreFrame<Isa, true>(w.spectrum, w.synthesis, out, bits);
       if (kept_sum > 0.0 && nearest <= kept_sum * bound_per_unit) {
-        // A stored value might truncate otherwise: the definition's frame.
-        StoreFrame<Isa, false>(w.spectrum, w.synthesis, out, frame_marks);
+        // A stored value might truncate otherwise: the definition's frame,
+        // whose bits replace those of the frame taken back.
+        StoreFrame<Isa, false>(w.spectrum, w.synthesis, out, bits);
         DefinitionSpectrum(w, g, values, w.spectrum);
         InverseBitReversed(w.spectrum, w.tables);
-        StoreFrame<Isa, true>(w.spectrum, w.synthesis, out, frame_marks);
+        StoreFrame<Isa, true>(w.spectrum, w.synthesis, out, bits);
         ++recomputed;
       }
+      marks.Merge(bits, start);
       if (profile)
         profile->fastest_frame_ns = std::min(profile->fastest_frame_ns, Now() - frame_start);
     }

@@ -20,7 +20,7 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
   // Each array is released when the call ends, whichever way it ends.
   const WorkArray<double> frame_block(kN), spectrum_block(kN), polar_block(kN + 2),
       analysis_block(kN), synthesis_block(kN);
-  const WorkArray<int32_t> marks_block(WrapMarks::kSize);
+  const WorkArray<uint64_t> marks_block(WrapMarks::kWords);
   if (!frame_block || !spectrum_block || !polar_block || !analysis_block || !synthesis_block ||
       !marks_block)
     return false;
@@ -46,13 +46,14 @@ bool GateReference(const int16_t* source, int16_t* destination, int64_t n, doubl
                           memories);
     PackedRealFft(spectrum, kGateBins, false);
     AccumulateFrame(spectrum, kN, synthesis, frame, kN, k * static_cast<long long>(kN));
-    int32_t* const mark = marks.At(start);
+    uint8_t bits[WrapMarks::kFrameBytes] = {};
     for (std::size_t j = 0; j < kN; ++j) {
       int16_t& out = destination[start + j];
       const int32_t whole = TruncToInt32(frame[j] * kFullScale);
-      mark[j] += Outside16(int64_t{out} + whole);
+      bits[j / 8] |= static_cast<uint8_t>(Outside16(int64_t{out} + whole) << (j % 8));
       out = WrapAdd(out, WrapToSample(whole));
     }
+    marks.Merge(bits, start);
   }
   wrapped += marks.Count();
   return true;

@@ -178,22 +178,22 @@ TEST(SpectralGate, ConvertsEverySampleAsTheDivisionDoes) {
   }
 }
 
-// Marks over frames that overlap, the window rolling several times: a
-// sample marked by many frames counts once, a mark taken back not at all,
-// and the memory is cleared first.
+// Bits of frames that overlap, the window rolling several times: a sample
+// marked by many frames counts once, and the memory is cleared first.
 TEST(WrapMarks, CountsEachMarkedSampleOnce) {
-  std::vector<int32_t> memory(WrapMarks::kSize, 7);
+  std::vector<uint64_t> memory(WrapMarks::kWords, ~uint64_t{0});
   WrapMarks marks(memory.data());
-  const int64_t frames = 40, shared = 5000;  // no frame's start
+  const int64_t frames = 40, shared = 5000;  // no frame's start or end
   for (int64_t k = 0; k < frames; ++k) {
     const int64_t start = k * static_cast<int64_t>(kGateHop);
-    int32_t* const mark = marks.At(start);
-    ++mark[0];     // each frame's first sample
-    ++mark[1];     // and the next, taken back
-    --mark[1];
-    if (shared >= start && shared < start + static_cast<int64_t>(kGateFrame)) ++mark[shared - start];
+    uint8_t bits[WrapMarks::kFrameBytes] = {};
+    bits[0] = 1;                              // each frame's first sample
+    bits[WrapMarks::kFrameBytes - 1] = 0x80;  // and its last
+    if (shared >= start && shared < start + static_cast<int64_t>(kGateFrame))
+      bits[(shared - start) / 8] |= static_cast<uint8_t>(1 << ((shared - start) % 8));
+    marks.Merge(bits, start);
   }
-  EXPECT_EQ(marks.Count(), frames + 1);
+  EXPECT_EQ(marks.Count(), 2 * frames + 1);
 }
 
 TEST(SpectralGate, FramesAndSpan) {
@@ -233,7 +233,7 @@ TEST(WavVocoder, FallsBackToTheReferenceElseRefusesWhenWorkMemoryCannotBeObtaine
   // The reference's five arrays and its marks of wrapped samples; the fast
   // gate's work is one larger block.
   const std::size_t reference =
-      (5 * kGateFrame + 2) * sizeof(double) + WrapMarks::kSize * sizeof(int32_t);
+      (5 * kGateFrame + 2) * sizeof(double) + WrapMarks::kWords * sizeof(uint64_t);
   const std::size_t saved = MemoryLimit(), live = LiveBytes();
   for (std::size_t room : {std::size_t{0}, std::size_t{100000}, reference - 1, reference}) {
     SCOPED_TRACE(room);
