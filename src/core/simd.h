@@ -295,6 +295,14 @@ class KeptCounter {
   int64_t wrapped_ = 0;
 };
 
+// The lanes of a, then those of b, as one vector twice as wide.
+template <class I>
+ONDUL_SIMD_INLINE auto Join(I a, I b) {
+  constexpr int n = sizeof(I) / sizeof(a[0]);
+  if constexpr (n == 2) return __builtin_shufflevector(a, b, 0, 1, 2, 3);
+  if constexpr (n == 4) return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
 // The low 16 bits of the lanes of a, then of b, as one vector of 16-bit
 // lanes: wrap-around.
 template <class Isa, class I>
@@ -415,12 +423,17 @@ ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa:
   Store(p, Narrow16<Isa>(a, b));
 }
 
+// Counts in lanes of the samples StoreLow16 of two vectors wraps.
+template <class Isa>
+using WrapCounts = Vector<int32_t, 2 * Isa::kDoubles>;
+
 // StoreLow16 of two vectors, counting in the lanes of wrapped the values
-// outside the 16-bit range (CountOf adds them up).
+// outside the 16-bit range (CountOf adds them up): the two vectors joined
+// into one, tested at once.
 template <class Isa>
 ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa::I32 b,
-                                  typename Isa::I32& wrapped) {
-  wrapped -= Outside16<Isa>(a) + Outside16<Isa>(b);
+                                  WrapCounts<Isa>& wrapped) {
+  wrapped -= Outside16<Isa>(Join(a, b));
   Store(p, Narrow16<Isa>(a, b));
 }
 

@@ -268,7 +268,7 @@ struct UniformTransfer {
     F64 gains;
     for (std::size_t j = 0; j < kLanes; ++j) gains[j] = g + static_cast<double>(j) * r;
     F64 exps = gains;
-    typename Isa::I32 wrapped{};
+    simd::WrapCounts<Isa> wrapped{};
     std::size_t i = 0;
     for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
       if constexpr (kEnvelope == Envelope::kLog)

@@ -41,7 +41,7 @@ struct VectorPeriod {
     using F64 = typename Isa::F64;
     constexpr std::size_t kLanes = Isa::kDoubles;
     const F64 a = simd::Splat<F64>(amplitude);
-    typename Isa::I32 wrapped{};
+    simd::WrapCounts<Isa> wrapped{};
     std::size_t j = 0;
     for (; j + 2 * kLanes <= count; j += 2 * kLanes) {
       const auto low = simd::TruncToInt32<Isa>(a * simd::LoadSamples<Isa>(in + j));

@@ -86,7 +86,7 @@ struct LowPass {
     };
     int16_t* s = span.data();
     std::size_t end = span.size();
-    typename Isa::I32 wrapped{};
+    simd::WrapCounts<Isa> wrapped{};
     if (end >= (kVectors + 1) * kLanes) {
       // Each step takes the vectors below its top one, and the one below them
       // for the sample before its first: that is the next step's top.
