@@ -277,6 +277,11 @@ class KeptCounter {
     kept_ += kept;
     if (++steps_ == kCarryEvery) Carry();
   }
+  // Two vectors of masks in one step.
+  ONDUL_SIMD_INLINE void Add(I16 kept, I16 more) {
+    kept_ += kept + more;
+    if ((steps_ += 2) >= kCarryEvery - 1) Carry();
+  }
   // The lanes added that were not kept.
   ONDUL_SIMD_INLINE int64_t Wrapped() {
     Carry();
@@ -437,6 +442,37 @@ ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa:
   Store(p, Narrow16<Isa>(a, b));
 }
 
+// Counts the lanes that masks of 16-bit lanes (-1) set, in 16-bit lanes
+// carried into the total before they can overflow.
+template <class I16>
+class LaneCounter {
+ public:
+  ONDUL_SIMD_INLINE void Add(I16 set) {
+    lanes_ -= set;
+    if (++steps_ == kCarryEvery) Carry();
+  }
+  // Two vectors of masks in one step.
+  ONDUL_SIMD_INLINE void Add(I16 set, I16 more) {
+    lanes_ -= set + more;
+    if ((steps_ += 2) >= kCarryEvery - 1) Carry();
+  }
+  ONDUL_SIMD_INLINE int64_t Total() {
+    Carry();
+    return total_;
+  }
+
+ private:
+  static constexpr int kCarryEvery = 32767;
+  ONDUL_SIMD_INLINE void Carry() {
+    total_ += CountOf(lanes_);
+    lanes_ = I16{};
+    steps_ = 0;
+  }
+  I16 lanes_{};
+  int steps_ = 0;
+  int64_t total_ = 0;
+};
+
 // a + b in 16-bit lanes clipped to the 16-bit range: a saturating sum,
 // which is the wrapping sum's value exactly where that did not wrap.
 template <class Isa, class I16>
@@ -457,13 +493,13 @@ ONDUL_SIMD_INLINE I16 AddSaturating16(I16 a, I16 b) {
                                  I16);
 }
 
-// a + b in 16-bit lanes with wrap-around, as WrapAdd does, adding to the
-// counter the lanes whose sums wrapped.
+// a + b in 16-bit lanes with wrap-around, as WrapAdd does, and in *kept -1
+// in the lanes whose sums did not wrap (for a KeptCounter).
 template <class Isa, class I16>
-ONDUL_SIMD_INLINE I16 AddWrapping16(I16 a, I16 b, KeptCounter<I16>& counter) {
+ONDUL_SIMD_INLINE I16 AddWrapping16(I16 a, I16 b, I16* kept) {
   using U16 = Vector<uint16_t, sizeof(I16) / sizeof(int16_t)>;
   const I16 sum = (I16)((U16)a + (U16)b);
-  counter.Add((I16)(sum == AddSaturating16<Isa>(a, b)));
+  *kept = (I16)(sum == AddSaturating16<Isa>(a, b));
   return sum;
 }
 

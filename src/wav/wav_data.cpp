@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <utility>
 
 #include "core/sample.h"
 #include "core/simd.h"
@@ -129,8 +128,10 @@ struct SplitStereo {
         I16 l = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
         I16 r = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
         if constexpr (Mix) {  // 16-bit lanes add with wrap-around, as WrapAdd does
-          l = simd::AddWrapping16<Isa>(l, simd::Load<I16>(left + i), counter);
-          r = simd::AddWrapping16<Isa>(r, simd::Load<I16>(right + i), counter);
+          I16 kept_l, kept_r;
+          l = simd::AddWrapping16<Isa>(l, simd::Load<I16>(left + i), &kept_l);
+          r = simd::AddWrapping16<Isa>(r, simd::Load<I16>(right + i), &kept_r);
+          counter.Add(kept_l, kept_r);
         }
         simd::Store(left + i, l);
         simd::Store(right + i, r);
@@ -141,19 +142,11 @@ struct SplitStereo {
   }
 };
 
-// The even and the odd lanes of v.
-template <class V, std::size_t... k>
-ONDUL_SIMD_INLINE auto Evens(V v, std::index_sequence<k...>) {
-  return __builtin_shufflevector(v, v, (2 * k)...);
-}
-template <class V, std::size_t... k>
-ONDUL_SIMD_INLINE auto Odds(V v, std::index_sequence<k...>) {
-  return __builtin_shufflevector(v, v, (2 * k + 1)...);
-}
-
 // The other layouts mixed into the tracs a vector of frames at a time, as
 // SplitStereo mixes its own: 16-bit mono, and 8-bit mono and stereo, whose
-// bytes are widened and multiplied by 128. Answers the frames done.
+// bytes are widened and multiplied by 128 (a stereo frame read as one
+// 16-bit lane, its left byte low). An 8-bit sample is 0 or more, so its sum
+// wraps where it comes out below the trac's sample. Answers the frames done.
 template <int SampleBytes, int Channels>
 struct MixFrames {
   template <class Isa>
@@ -162,27 +155,34 @@ struct MixFrames {
     constexpr std::size_t kLanes = 4 * Isa::kDoubles;
     using I16 = simd::Vector<int16_t, kLanes>;
     using U16 = simd::Vector<uint16_t, kLanes>;
-    using Bytes = simd::Vector<uint8_t, kLanes * Channels>;
-    const auto widened = [](auto bytes) { return (I16)(__builtin_convertvector(bytes, U16) << 7); };
+    using Bytes = simd::Vector<uint8_t, kLanes>;
     std::size_t i = 0;
     simd::KeptCounter<I16> counter;
-    if constexpr (kSamplesInFileOrder || SampleBytes == 1) {
+    simd::LaneCounter<I16> lanes;
+    // x, 0 or more, added to the trac's samples at to.
+    const auto add_bytes = [&](I16 x, int16_t* to) {
+      const I16 y = simd::Load<I16>(to), sum = (I16)((U16)x + (U16)y);
+      simd::Store(to, sum);
+      return (I16)(sum < y);
+    };
+    if constexpr (kSamplesInFileOrder || (SampleBytes == 1 && Channels == 1)) {
       for (; i + kLanes <= frames; i += kLanes) {
-        I16 l, r;
         if constexpr (SampleBytes == 2) {
-          l = simd::Load<I16>(in + 2 * i);
+          I16 kept;
+          simd::Store(left + i, simd::AddWrapping16<Isa>(simd::Load<I16>(in + 2 * i),
+                                                         simd::Load<I16>(left + i), &kept));
+          counter.Add(kept);
         } else if constexpr (Channels == 1) {
-          l = widened(simd::Load<Bytes>(in + i));
+          const Bytes bytes = simd::Load<Bytes>(in + i);
+          lanes.Add(add_bytes((I16)(__builtin_convertvector(bytes, U16) << 7), left + i));
         } else {
-          const Bytes both = simd::Load<Bytes>(in + 2 * i);
-          l = widened(Evens(both, std::make_index_sequence<kLanes>()));
-          r = widened(Odds(both, std::make_index_sequence<kLanes>()));
-          simd::Store(right + i, simd::AddWrapping16<Isa>(r, simd::Load<I16>(right + i), counter));
+          const U16 both = simd::Load<U16>(in + 2 * i);
+          lanes.Add(add_bytes((I16)((both & 0xFF) << 7), left + i),
+                    add_bytes((I16)((both >> 1) & 0x7F80), right + i));
         }
-        simd::Store(left + i, simd::AddWrapping16<Isa>(l, simd::Load<I16>(left + i), counter));
       }
     }
-    wrapped += counter.Wrapped();
+    wrapped += SampleBytes == 2 ? counter.Wrapped() : lanes.Total();
     return i;
   }
 };
