@@ -377,9 +377,9 @@ ONDUL_SIMD_INLINE auto Narrow16(I a, I b, decltype(Narrow16<Isa>(a, b))* kept) {
 // 16-bit lanes in the order of Narrow16 (a saturating pack).
 template <class Isa, class I>
 ONDUL_SIMD_INLINE auto Saturate16(I a, I b) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
   constexpr int n = sizeof(I) / sizeof(int32_t);
   using Narrow = Vector<int16_t, 2 * n>;
-#if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (n == 8) {
     const auto packed = __builtin_ia32_packssdw256(a, b);
     return (Narrow)__builtin_ia32_permdi256((Vector<long long, 4>)packed, 0xD8);
