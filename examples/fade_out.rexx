@@ -45,7 +45,8 @@ do c = 1 to channels
   if n > fade then before = max(before, WavPeak(t.c, n - fade))
   last = max(last, WavPeak(t.c + n - tenth, tenth))
 end
-say in': peak before the fade' before', in its last tenth' last
+if n > fade then say in': peak before the fade' before', in its last tenth' last
+else say in': faded over its whole length; peak in its last tenth' last
 call export out, t.1, t.2, n
 say 'wrote' out':' n 'frames'
 do c = 1 to channels
