@@ -19,8 +19,10 @@ do a = 1 to arg()
   mean = (word(WavAvg(l, n), 1) + word(WavAvg(r, n), 1)) / 2
   if peak = 0 then db = '-inf'
   else db = format(20 * log10(peak), , 1)
+  mean = format(mean, , 3, 0)           /* never in exponential notation */
+  if mean = '-0.000' then mean = '0.000'
   say file':' channels 'ch,' rate 'Hz,' container encoding',' n 'frames, peak',
-      db 'dBFS, mean' format(mean, , 3)
+      db 'dBFS, mean' mean
   call WavDropTrac l
   call WavDropTrac r
 end
