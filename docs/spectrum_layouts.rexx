@@ -67,7 +67,7 @@ exponent.LOGARITMICA = 1/32
 fmin = 10; fmax = 22050  /* the frequency axis */
 floor = -100             /* dB, the bottom of each panel */
 w = 760; x0 = 70; pw = 660
-y0 = 40; ph = 110; gap = 50  /* panel height and the space between panels */
+y0 = 54; ph = 110; gap = 50  /* panel height and the space between panels */
 h = y0 + 5 * (ph + gap)
 span = log10(fmax / fmin)
 

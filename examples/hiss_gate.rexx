@@ -38,8 +38,9 @@ parse value query(noisy) with channels n options
 /* WavVocoder's frames start every 410 samples and read 4096 each: for a
    length n there are F = 10 n % 4096 frames, and both tracs are read or
    written over 410 (F - 1) + 4096 samples from their pointers, past n.
-   A trac of n samples holds n + 16384; beyond about 13 million samples
-   (5 minutes) that is too few, so both tracs are made that long. */
+   A trac of n samples holds n + 16384; from about 13 million samples on
+   (4 minutes 55 seconds) that is too few, so both tracs are made that
+   long. */
 numeric digits 12                       /* 10 n has ten digits past 99999999 */
 f = 10 * n % 4096
 if f >= 1 then span = 410 * (f - 1) + 4096
@@ -90,13 +91,19 @@ exit 0
 
 /* quietest(stem): the least mean magnitude of the tracs stem.1 (and
    stem.2) in any tenth of a second of the n samples, as a fraction of full
-   scale: the level of the hiss where nothing else sounds. */
+   scale: the level of the hiss where nothing else sounds. The first and
+   the last 4096 samples are left out where the recording is long enough:
+   fewer frames overlap there, and the gate's output is lower. */
 quietest:
+  first = 0; last = n
+  if n >= 2 * 4096 + 4410 then do
+    first = 4096; last = n - 4096
+  end
   least = 1
-  do at = 0 to max(0, n - 4410) by 4410
+  do at = first to max(first, last - 4410) by 4410
     sum = 0
     do lc = 1 to channels
-      sum = sum + word(WavAvg(value(arg(1) || lc) + at, min(4410, n)), 2)
+      sum = sum + word(WavAvg(value(arg(1) || lc) + at, min(4410, last - first)), 2)
     end
     least = min(least, sum / channels)
   end

@@ -4,7 +4,10 @@
    MP3 at 22050 Hz, an 8-bit WAV at 8000 Hz, a float WAV of three
    channels); every file they write is read back. The telephone filter on
    the 22050 Hz MP3 and the 48 kHz WAV keeps their length at 44100 Hz
-   (played at the right speed). */
+   (played at the right speed). The equaliser's chart is drawn from the
+   gains given; the one of docs/fx.md must be what its script draws today. */
+parse source . . me
+top = left(me, lastpos('/tests/e2e/', me))
 call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'
 call WavLoadFuncs
 call testfiles
@@ -33,4 +36,15 @@ call readback 'reverb.wav', 'rec48_reverb.flac', 'old8_reverb.wav', 'dc_removed.
    (16 bits, 44100 Hz, the frames of the file). */
 say 'WavQueryFile: old8_16.wav' WavQueryFile('old8_16.wav')', rec48_16.wav',
     WavQueryFile('rec48_16.wav')
+/* The equaliser's chart, from the gains given: the one of docs/fx.md as
+   it is today, and the telephone example's. */
+address system 'regina "'top'docs/grapheq_response.rexx" grapheq.svg'
+address system 'cmp grapheq.svg "'top'docs/grapheq_response.svg"',
+               '&& echo docs/grapheq_response.svg is current'
+address system 'regina "'top'docs/grapheq_response.rexx" phone.svg 0 0 0 0 0.33 1 1 1 1 0.33 0'
+address system 'xmllint --noout phone.svg && rsvg-convert -o y.png phone.svg',
+               '&& echo phone.svg is well-formed and renders'
+trace off
+address system 'regina "'top'docs/grapheq_response.rexx"'
+say 'exit code' rc
 call WavDropFuncs
