@@ -174,5 +174,5 @@ fakessh:
   return
 
 sox:
-  address system 'sox -D -V1' arg(1)
+  address system 'sox -D -V1 -R' arg(1)
   return

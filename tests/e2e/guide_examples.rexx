@@ -68,7 +68,7 @@ call WavDropFuncs
 exit 0
 
 sox:
-  address system 'sox -D' arg(1)
+  address system 'sox -D -R' arg(1)
   return
 
 frames:
