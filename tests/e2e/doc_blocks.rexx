@@ -13,7 +13,9 @@
    - a fragment: run after the package is loaded and three tracs of
      n = 132300 samples (3 s) are made, p and a holding 440 Hz and b
      660 Hz at 0.5; the peaks of the three are said after it.
-   The batch over several machines runs with GNU parallel's ssh replaced
+   Each is named by its place among the document's blocks (their count
+   from the top, the text between them free to change). The batch over
+   several machines runs with GNU parallel's ssh replaced
    by a stand-in that takes each machine for a folder of its own. What the
    blocks write is read back. */
 parse source . . me
@@ -54,7 +56,7 @@ run:
   parse arg doc
   path = top || doc
   b = 0; inside = 0; routines = ''
-  do number = 1 while lines(path) > 0
+  do while lines(path) > 0
     line = linein(path)
     if \inside then do
       fence = strip(line, 'L')
@@ -63,7 +65,6 @@ run:
       indent = length(line) - length(fence)
       b = b + 1
       lang.b = strip(substr(fence, 4))
-      at.b = number + 1
       text.b = ''
       iterate
     end
@@ -87,11 +88,11 @@ run:
           "say '-- peaks after it: p' WavPeak(p, n)', a' WavPeak(a, n)', b' WavPeak(b, n)" ||,
           '0a'x || 'exit' || '0a'x || routines
       when lang.k = 'rexx' then
-        say '==' doc 'line' at.k': routines, added to its scripts and fragments'
+        say '==' doc 'block' k': routines, added to its scripts and fragments'
       when lang.k = 'sh' & doc = 'README.md' then
-        say '==' doc 'line' at.k': commands run by tests/doc_commands.sh'
+        say '==' doc 'block' k': commands run by tests/doc_commands.sh'
       when lang.k = 'sh' then call shell doc, k
-      otherwise nop                    /* output shown, or a pattern */
+      otherwise say '==' doc 'block' k': shown, not run ('lang.k')'
     end
   end
   return
@@ -131,7 +132,7 @@ rexx:
   parse arg doc, k, program
   file = 'doc_block_'k'.rexx'
   call put file, program
-  say '==' doc 'line' at.k': a' kind.k
+  say '==' doc 'block' k': a' kind.k
   trace off                            /* an exit status is no failure here */
   address system 'regina ./'file
   say '-- exit' rc
@@ -142,7 +143,7 @@ shell:
   parse arg doc, k
   file = 'doc_block_'k'.sh'
   call put file, text.k
-  say '==' doc 'line' at.k': commands'
+  say '==' doc 'block' k': commands'
   trace off
   address system 'bash -e' file '>' file'.log 2>&1'
   status = rc
