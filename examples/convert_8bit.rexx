@@ -33,9 +33,9 @@ do c = 1 to channels
 end
 call import in, t.1, t.2, options
 if WavExport(out, t.1, t.2, n, 'WAV') \= 0 then call fail out': cannot write it'
-parse value WavAvg(t.1, n) with mean .
+parse value WavAvg(t.1, n) with mean .      /* 8-bit files: centred, about 0 */
 say 'wrote' out':' channels 'channel(s) of 16 bits at 44100 Hz,' n 'frames,',
-    'peak' peakof()', mean' mean
+    'peak' format(peakof(), , 4)', mean' format(mean, , 4, 0)
 do c = 1 to channels
   call WavDropTrac t.c
 end
