@@ -5,6 +5,7 @@
 # more); builds for x86-64-v3 and for this very processor (-march=native),
 # whose fused multiply-adds must change no result; a build for 64-bit ARM
 # run under qemu (scripts/test-arm64.sh; ONDUL_SKIP_ARM64=1 leaves it out);
+# the README's shell commands, in a copy of the tree (tests/doc_commands.sh);
 # the Debian package of the Release build, made and its contents and
 # dependencies checked (scripts/check-deb.sh; ONDUL_DEB_INSTALL=1 also
 # installs it on a fresh Debian 12 in a chroot, about a minute more); and a
@@ -38,6 +39,9 @@ for path in $(lower_paths); do
   echo "== plain tests, SIMD path $path (ONDUL_SIMD=$path)"
   ONDUL_SIMD=$path ctest --test-dir build/test-plain -j "$jobs" --output-on-failure
 done
+echo "== the README's commands (tests/doc_commands.sh)"
+tests/doc_commands.sh >build/doc_commands.log 2>&1 || { cat build/doc_commands.log; exit 1; }
+grep -e '^made ' build/doc_commands.log
 run_suite release Release OFF
 echo "== Debian package of the release build"
 if [ "${ONDUL_DEB_INSTALL:-0}" != 0 ]; then
