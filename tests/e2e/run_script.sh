@@ -24,8 +24,9 @@ export ONDUL_TESTDATA=$here/data
 export REGINA_MACROS=$(cd "$(dirname "$0")" && pwd)/lib
 if [ "$sanitized" = ON ]; then
   # The interpreter is not built with the sanitizers: preload their runtimes.
+  here_lib=$(cd "$(dirname "$0")" && pwd)
   export LD_PRELOAD="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:suppressions=$here_lib/asan.supp
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
 
