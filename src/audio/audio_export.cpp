@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "audio/audio_format.h"
+#include "audio/library_headroom.h"
 
 namespace ondul::audio {
 namespace {
@@ -16,7 +17,9 @@ bool Coded(int format) { return EncodingBits(format) == 0; }
 
 }  // namespace
 
-ExportBlock::ExportBlock(int format, int channels) : needed_(Coded(format) || channels == 2) {
+ExportBlock::ExportBlock(int format, int channels)
+    : needed_(Coded(format) || channels == 2),
+      encoder_room_(HeadroomFor(EncoderNeed(format, channels))) {
   const std::size_t samples = static_cast<std::size_t>(channels) * kBlockFrames;
   if (Coded(format))
     floats_ = WorkArray<float>(samples);

@@ -14,8 +14,10 @@
 #include "audio/audio_export.h"
 #include "audio/audio_format.h"
 #include "audio/audio_import.h"
+#include "audio/library_headroom.h"
 #include "frame/check_trac.h"
 #include "audio/dither.h"
+#include "core/headroom.h"
 #include "core/sample.h"
 #include "core/work_memory.h"
 
@@ -72,6 +74,8 @@ bool ReadOptionalPointer(const Args& args, unsigned index, unsigned fn, bool* gi
 }  // namespace
 
 unsigned fn::WavQueryAudio(const Args& args, Result& result, unsigned fn) {
+  const Headroom decoder_room(HeadroomFor(audio::DecoderNeed()));
+  if (!decoder_room) return RefuseForMemory();
   SF_INFO info{};
   const char* name = nullptr;
   const SoundFile file = Open(args, SFM_READ, &info, fn, &name);
@@ -95,6 +99,8 @@ unsigned fn::WavImport(const Args& args, Result& result, unsigned fn) {
   if (!audio::ParseImportOptions(args.text(3), &options))
     return Refuse(fn, ErrorCode::kInvalidImportOption);
 
+  const Headroom decoder_room(HeadroomFor(audio::DecoderNeed()));
+  if (!decoder_room) return RefuseForMemory();
   SF_INFO info{};
   const char* name = nullptr;
   const SoundFile file = Open(args, SFM_READ, &info, fn, &name);
