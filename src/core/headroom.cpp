@@ -43,6 +43,12 @@ void Headroom::reset() noexcept {
   bytes_ = 0;
 }
 
+bool RoomBesideClaims(std::size_t bytes) noexcept {
+  const std::size_t held = claimed.load(std::memory_order_relaxed);
+  if (held == 0 || bytes == 0) return true;
+  return held <= std::numeric_limits<std::size_t>::max() - bytes && CanMap(held + bytes);
+}
+
 std::size_t Headroom::Claimed() noexcept { return claimed.load(std::memory_order_relaxed); }
 
 std::size_t HeadroomFor(std::size_t need_bytes) noexcept {

@@ -19,9 +19,12 @@
 // so that two calls of the package into the libraries at once are not both
 // let through on the same room.
 //
+// The package's own memory, counted (core/work_memory.h), is had only
+// beside the room that the claims held keep (RoomBesideClaims).
+//
 // What it cannot promise: anything else in the process (the interpreter,
-// another thread, the package's own allocations after the check) may take
-// the room between the check and the library's allocations; the room was
+// a thread of the application that embeds it) may take the room between
+// the check and the library's allocations; the room was
 // measured for the package's own uses of each library (a file whose
 // decoder asks for far more, an unusual rate, a later library version may
 // need more); and memory that the system lacks although the address space
@@ -54,6 +57,13 @@ class Headroom {
   std::size_t bytes_ = 0;
   bool granted_ = false;
 };
+
+// Whether bytes more of the package's own memory can be had beside the room
+// that the claims held keep for the libraries: always when none is held,
+// else when the claims and bytes can be mapped together (nothing claimed).
+// The package's counted memory asks it first (core/work_memory.h), so that
+// its own allocations leave that room to the libraries.
+bool RoomBesideClaims(std::size_t bytes) noexcept;
 
 // The room asked for a call whose measured peak need is need_bytes: twice
 // that, for the heap the call finds and what the measurement missed, plus
