@@ -1,6 +1,7 @@
 // Headroom under a limit on the address space, in a forked child: granted
 // where the room is, refused where it is not, claims held counted against
-// later ones; and the equaliser's FFT plans, which once made need no room.
+// later ones and against the package's own memory; and the equaliser's FFT
+// plans, which once made need no room.
 #include "core/headroom.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/work_memory.h"
 #include "fx/fft_plans.h"
 
 namespace ondul {
@@ -64,8 +66,21 @@ TEST(Headroom, IsGrantedWhereTheRoomIsAndClaimsAddUp) {
     const bool counted = Headroom::Claimed() == before + 40 * kMiB;
     first.reset();
     const bool again = static_cast<bool>(Headroom(40 * kMiB));
-    return static_cast<bool>(first) == false && second_refused && small_granted && counted &&
+    return !first && second_refused && small_granted && counted &&
            again && Headroom::Claimed() == before && !Headroom(80 * kMiB);
+  }));
+}
+
+TEST(Headroom, ThePackagesOwnMemoryLeavesTheClaimedRoom) {
+  if (!LimitsApply()) GTEST_SKIP() << "no address-space limit under a sanitizer or an emulator";
+  EXPECT_TRUE(UnderLimit(64 * kMiB, [] {
+    Headroom claim(40 * kMiB);
+    void* beside = TryAllocate(32 * kMiB);  // would fit, but in the claimed room
+    claim.reset();
+    void* after = TryAllocate(32 * kMiB);
+    const bool as_expected = !claim && beside == nullptr && after != nullptr;
+    Deallocate(after, 32 * kMiB);
+    return as_expected;
   }));
 }
 
