@@ -12,7 +12,8 @@
 // space has no such room left (and, under strict overcommit accounting,
 // when the commit charge has none), and unmaps it at once, so that the
 // library's own allocations have the room. A call that cannot have it is
-// answered with the call's memory refusal (ErrorCode 107) instead.
+// answered without it: the call's memory refusal (ErrorCode 107), or the
+// equaliser's direct form.
 //
 // A Headroom is also a claim that lasts while it lives: a later check, on
 // any thread, asks for its own bytes plus those of every claim still held,
@@ -22,13 +23,13 @@
 // The package's own memory, counted (core/work_memory.h), is had only
 // beside the room that the claims held keep (RoomBesideClaims).
 //
-// What it cannot promise: anything else in the process (the interpreter,
+// What it cannot promise: anything outside the package (the interpreter,
 // a thread of the application that embeds it) may take the room between
-// the check and the library's allocations; the room was
-// measured for the package's own uses of each library (a file whose
-// decoder asks for far more, an unusual rate, a later library version may
-// need more); and memory that the system lacks although the address space
-// has room (an overcommitted machine) is not seen.
+// the check and the library's allocations; the room was measured for the
+// package's own uses of each library (a file whose decoder asks for far
+// more, a later library version may need more); and memory that the
+// system lacks although the address space has room (an overcommitted
+// machine) is not seen.
 #pragma once
 
 #include <cstddef>
