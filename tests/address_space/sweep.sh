@@ -102,7 +102,7 @@ if [ "$mode" = long ]; then
     seq "$2" "$4" "$3" | sweep "$1" >"$work/coarse"
     between_changes "$5" <"$work/coarse" | sweep "$1" >"$work/fine"
     sort -n -m "$work/coarse" "$work/fine" >"$work/runs"
-    sed "s/^/$1 /" "$work/runs"
+    awk -v name="${1//$work\//}" '{ print name, $0 }' "$work/runs"
     report "$1" "$work/runs"
   }
   long graph_eq.rexx -4096 110592 1024 64
