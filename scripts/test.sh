@@ -10,7 +10,8 @@
 # dependencies checked (scripts/check-deb.sh; ONDUL_DEB_INSTALL=1 also
 # installs it on a fresh Debian 12 in a chroot, about a minute more); and a
 # build under AddressSanitizer and UndefinedBehaviorSanitizer, with a short
-# run of each fuzz target before the last one.
+# run of each fuzz target and the interpreter-thread test under
+# ThreadSanitizer before the last one.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -60,6 +61,16 @@ if [ "${ONDUL_SKIP_ARM64:-0}" != 0 ]; then
 else
   scripts/test-arm64.sh
 fi
+# Two interpreter threads loading the family and filtering at once, with
+# the library and the test host under ThreadSanitizer (regina's own library
+# is not instrumented; the runner preloads the runtime). Only this thread
+# script: the other starts a command, and the child that the multi-threaded
+# host forks for it does not survive the sanitizer's runtime.
+echo "== thread-sanitized build"
+cmake -S . -B build/test-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDUL_TSAN=ON >/dev/null
+cmake --build build/test-tsan -j "$jobs" --target ondul rexx_threads
+echo "== thread-sanitized tests"
+ctest --test-dir build/test-tsan -R '^threads\.load_at_once$' --output-on-failure
 echo "== fuzzing"
 tests/fuzz/run.sh build/fuzz
 # Last, so that the runner's closing lines are the sanitized suite's.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "audio/audio_format.h"
+#include "audio/library_headroom.h"
 
 namespace ondul::audio {
 namespace {
@@ -13,16 +14,17 @@ constexpr std::size_t kBlockFrames = 16384;
 constexpr float kUnit = 1.0f / 32768.0f;
 
 bool Coded(int format) { return EncodingBits(format) == 0; }
+std::size_t Samples(int channels) { return static_cast<std::size_t>(channels) * kBlockFrames; }
 
 }  // namespace
 
-ExportBlock::ExportBlock(int format, int channels) : needed_(Coded(format) || channels == 2) {
-  const std::size_t samples = static_cast<std::size_t>(channels) * kBlockFrames;
-  if (Coded(format))
-    floats_ = WorkArray<float>(samples);
-  else if (channels == 2)
-    shorts_ = WorkArray<int16_t>(samples);
-}
+// The block first, then the encoder's room: the room is what remains.
+ExportBlock::ExportBlock(int format, int channels)
+    : needed_(Coded(format) || channels == 2),
+      shorts_(!Coded(format) && channels == 2 ? WorkArray<int16_t>(Samples(channels))
+                                              : WorkArray<int16_t>()),
+      floats_(Coded(format) ? WorkArray<float>(Samples(channels)) : WorkArray<float>()),
+      encoder_room_(HeadroomFor(EncoderNeed(format, channels))) {}
 
 unsigned WriteAudio(SNDFILE* file, int format, std::span<const int16_t> left,
                     std::span<const int16_t> right, const ExportBlock& block, Reason* reason) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/error_code.h"
+#include "core/headroom.h"
 #include "core/work_memory.h"
 #include "audio/reason.h"
 
@@ -14,13 +15,15 @@ namespace ondul::audio {
 
 inline constexpr unsigned kWriteFailed = Number(ErrorCode::kAudioNotWritten);
 
-// The work memory a write of the format moves its frames through, obtained
-// before the file is made: false when it cannot be had. Mono PCM and FLAC
-// need none (the trac's samples are written as they are).
+// The work memory a write of the format moves its frames through, and the
+// room for the encoder's own memory (audio/library_headroom.h), both made
+// sure of before the file is made and held while the block lives: false
+// when either cannot be had. Mono PCM and FLAC need no block (the trac's
+// samples are written as they are).
 class ExportBlock {
  public:
   ExportBlock(int format, int channels);
-  explicit operator bool() const { return !needed_ || shorts_ || floats_; }
+  explicit operator bool() const { return (!needed_ || shorts_ || floats_) && encoder_room_; }
   int16_t* shorts() const { return shorts_.get(); }  // stereo PCM and FLAC
   float* floats() const { return floats_.get(); }    // coded forms
 
@@ -28,6 +31,7 @@ class ExportBlock {
   bool needed_;
   WorkArray<int16_t> shorts_;
   WorkArray<float> floats_;
+  Headroom encoder_room_;
 };
 
 // Writes the samples of left, and of right unless it is empty (then the

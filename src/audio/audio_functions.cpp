@@ -7,18 +7,20 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "rexx/functions.h"
-#include "rexx/readers.h"
-#include "rexx/report.h"
 #include "audio/audio_export.h"
 #include "audio/audio_format.h"
 #include "audio/audio_import.h"
-#include "audio/frame_checks.h"
-#include "audio/sound_file.h"
-#include "frame/check_trac.h"
 #include "audio/dither.h"
+#include "audio/frame_checks.h"
+#include "audio/library_headroom.h"
+#include "audio/sound_file.h"
+#include "core/headroom.h"
 #include "core/sample.h"
 #include "core/work_memory.h"
+#include "frame/check_trac.h"
+#include "rexx/functions.h"
+#include "rexx/readers.h"
+#include "rexx/report.h"
 
 namespace ondul {
 namespace {
@@ -73,6 +75,8 @@ bool ReadOptionalPointer(const Args& args, unsigned index, unsigned fn, bool* gi
 
 // The query has one failure status, 120, whatever went wrong with the file.
 unsigned fn::WavQueryAudio(const Args& args, Result& result, unsigned fn) {
+  const Headroom decoder_room(HeadroomFor(audio::DecoderNeed()));
+  if (!decoder_room) return RefuseForMemory();
   SF_INFO info{};
   const char* name = nullptr;
   audio::SourceFile file;
@@ -103,6 +107,8 @@ unsigned fn::WavImport(const Args& args, Result& result, unsigned fn) {
   if (!audio::ParseImportOptions(args.text(3), &options))
     return Refuse(fn, ErrorCode::kInvalidImportOption);
 
+  const Headroom decoder_room(HeadroomFor(audio::DecoderNeed()));
+  if (!decoder_room) return RefuseForMemory();
   SF_INFO info{};
   const char* name = nullptr;
   audio::SourceFile file;

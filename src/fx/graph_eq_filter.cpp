@@ -6,19 +6,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
+#include "fx/fft_plans.h"
 #include "fx/graph_eq_direct.h"
 #include "core/sample.h"
 #include "core/work_memory.h"
 
 namespace ondul::fx {
 namespace {
-
-// FFTW's planner is not safe to call from two threads at once; executing
-// distinct plans is.
-std::mutex planner_mutex;
 
 constexpr double kUnitRoundoff = 0x1p-53;
 // The bound is taken this many times over: it then also covers the
@@ -77,11 +73,6 @@ std::size_t FftFir::FftSize(std::size_t taps) {
 }
 
 void FftFir::Release() {
-  if (forward_ != nullptr || inverse_ != nullptr) {
-    std::lock_guard lock(planner_mutex);
-    if (forward_ != nullptr) fftw_destroy_plan(Plan(forward_));
-    if (inverse_ != nullptr) fftw_destroy_plan(Plan(inverse_));
-  }
   forward_ = inverse_ = nullptr;
   for (Part& part : parts_) part = Part{};
   taps_memory_.reset();
@@ -115,14 +106,12 @@ bool FftFir::Prepare(std::span<const double> h, unsigned threads) {
     part.below = static_cast<int16_t*>(carve.Take(length * sizeof(int16_t)));
   }
   if (have) {
-    // Planned once on the first part's arrays; every part's arrays have the
-    // alignment the plans were made for.
-    std::lock_guard lock(planner_mutex);
-    const int m = static_cast<int>(size_);
-    forward_ =
-        fftw_plan_dft_r2c_1d(m, parts_[0].buffer, Complex(parts_[0].spectrum), FFTW_ESTIMATE);
-    inverse_ =
-        fftw_plan_dft_c2r_1d(m, Complex(parts_[0].spectrum), parts_[0].buffer, FFTW_ESTIMATE);
+    // The process's plans of this size, made on the first part's arrays if
+    // there are none yet; every part's arrays have the alignment they need.
+    if (const RealPlans* plans = PlansOfSize(size_, parts_[0].buffer, parts_[0].spectrum)) {
+      forward_ = plans->forward;
+      inverse_ = plans->inverse;
+    }
   }
   if (!have || forward_ == nullptr || inverse_ == nullptr) {
     Release();

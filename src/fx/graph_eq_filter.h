@@ -36,9 +36,11 @@ class FftFir {
   // least 4 times the length.
   static std::size_t FftSize(std::size_t taps);
 
-  // Plans the transforms and takes the buffers of up to threads parts for
-  // the taps h, which must outlive this object and Suit. False when memory
-  // cannot be had (nothing is kept then). Nothing throws.
+  // Takes the buffers of up to threads parts for the taps h, which must
+  // outlive this object and Suit, and the transforms' plans (fx/fft_plans.h:
+  // made by the first call of each size, kept for the process). False when
+  // memory cannot be had, the room for the planner included (nothing is
+  // kept then). Nothing throws.
   bool Prepare(std::span<const double> h, unsigned threads = 1);
 
   // Filters the span in place. Each part goes from its end back, block by
@@ -78,7 +80,7 @@ class FftFir {
   unsigned threads_ = 0;
   WorkArray<unsigned char> taps_memory_;
   void* taps_spectrum_ = nullptr;
-  void* forward_ = nullptr;
+  void* forward_ = nullptr;  // the process's plans (fx/fft_plans.h), not owned
   void* inverse_ = nullptr;
   double fft_per_norm_ = 0;     // FFT error per unit of the block's L2 norm
   double direct_per_peak_ = 0;  // direct-form error per unit of the block's peak
