@@ -45,7 +45,8 @@ namespace ondul {
   ROW(kAudioNotOpened, 120, "error open audio file:\n")                                     \
   ROW(kAudioNotRead, 121, "error read audio data:\n")                                       \
   ROW(kAudioNotWritten, 122, "error write audio data:\n")                                   \
-  ROW(kInvalidAudioFormat, 123, "invalid format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)\n") \
+  ROW(kInvalidAudioFormat, 123,                                                             \
+      "invalid format (WAV|AIFF|FLAC|OGG|OPUS|MP3|AU|CAF|W64|RF64)\n")                       \
   ROW(kInvalidImportOption, 124, "invalid option (NODITHER|CHANNELS=n[,m])\n")              \
   ROW(kInvalidChannelChoice, 125, "invalid choice of channels:\n")                          \
   ROW(kResamplerFailed, 126, "error in resampler:\n")                                       \

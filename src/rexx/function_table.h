@@ -186,7 +186,7 @@
       "      > pointer to left channel\n"                                                         \
       "      > pointer to right channel (empty: mono)\n"                                          \
       "      > length (samples)\n"                                                                \
-      "     [> format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)]\n"                                 \
+      "     [> format (WAV|AIFF|FLAC|OGG|OPUS|MP3|AU|CAF|W64|RF64; empty: by the extension)]\n"   \
       "      < 0 | error\n")                                                                      \
   /* Levels. */                                                                                   \
   ROW(WavStats, 35, 3, 3, kReport, "Stats",                                                       \
