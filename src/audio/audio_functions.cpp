@@ -13,6 +13,7 @@
 #include "audio/audio_export.h"
 #include "audio/audio_format.h"
 #include "audio/audio_import.h"
+#include "audio/export_options.h"
 #include "audio/frame_checks.h"
 #include "audio/sound_file.h"
 #include "frame/check_trac.h"
@@ -24,9 +25,10 @@ namespace ondul {
 namespace {
 
 // ErrorCodes 120, 121, 122, 125 and 126 are answered as a status (WavImport:
-// negated) after a block that names the file and the reason; 123 and 124
-// refuse the call, and so does 107, for work memory that cannot be had (in a
-// block that names no function, as every work-memory report does). The
+// negated) after a block that names the file and the reason; 123, 124 and
+// 127 (after a line with the refused option and the reason) refuse the
+// call, and so does 107, for work memory that cannot be had (in a block
+// that names no function, as every work-memory report does). The
 // layer's memory is all work memory: file names are the arguments' own
 // characters, reasons are held in place.
 using audio::kOpenFailed;
@@ -182,6 +184,13 @@ unsigned fn::WavExport(const Args& args, Result& result, unsigned fn) {
                                         : audio::ExportFormatForName(name);
   if (!chosen) return Refuse(fn, ErrorCode::kInvalidAudioFormat);
   const int format = *chosen;
+  audio::ExportOptions options;
+  audio::Reason refused;
+  if (!audio::ParseExportOptions(args.text(5), format, &options, &refused)) {
+    ReportError(fn, ErrorCode::kInvalidExportOption);
+    std::printf("       %s\n", refused.text());
+    return kRefused;
+  }
   // The tracs are checked before the file is touched.
   const Run from_left = CheckTrac(left, n, fn);
   if (!from_left) return kRefused;
@@ -206,6 +215,9 @@ unsigned fn::WavExport(const Args& args, Result& result, unsigned fn) {
   info.format = format;
   audio::TargetFile file;
   unsigned status = file.Open(name, &info, &reason);
+  // The encoder's settings, before its first frame.
+  if (status == 0 && !audio::ApplyExportOptions(file.get(), format, options, &reason))
+    status = kOpenFailed;
   if (status == 0) {
     status = audio::WriteAudio(file.get(), format, from_left.samples(n),
                                stereo ? from_right.samples(n) : std::span<int16_t>{}, block,

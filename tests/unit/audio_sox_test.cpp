@@ -463,6 +463,8 @@ TEST_F(AudioSox, ExportRefusesBeforeTouchingTheFile) {
   const std::string block = "Ondul: function WavExport.\n       ";
   const std::string bad_format =
       block + "invalid format (WAV|AIFF|FLAC|OGG|OPUS|MP3|AU|CAF|W64|RF64)\n";
+  const std::string bad_option =
+      block + "invalid option (QUALITY=0..1 for FLAC OGG OPUS MP3|CBR=kbps for MP3):\n       ";
   struct Case {
     std::vector<std::string> args;
     std::string printed;
@@ -472,6 +474,12 @@ TEST_F(AudioSox, ExportRefusesBeforeTouchingTheFile) {
       {{"a.m4a", left.Pointer(), "", "1000"}, bad_format},
       {{"a.m4a", left.Pointer(), "", "1000", ""}, bad_format},
       {{"a", left.Pointer(), "", "1000"}, bad_format},
+      {{"a.wav", left.Pointer(), "", "1000", "", "QUALITY=0.5"},
+       bad_option + "QUALITY=0.5: WAV has no quality setting\n"},
+      {{"a.opus", left.Pointer(), "", "1000", "", "CBR=64"},
+       bad_option + "CBR=64: a constant bit rate is for MP3 only\n"},
+      {{"a.mp3", left.Pointer(), "", "1000", "", "BITRATE=64"},
+       bad_option + "BITRATE=64: no such option\n"},
       {{"a.wav", left.Pointer(), small.Pointer(), "20000"}, block + "insufficient trac size\n"},
       {{"a.wav", left.Pointer(), "", "0"}, block + "invalid number of samples\n"},
       {{"a.wav", left.Pointer(), "", "-5"}, block + "invalid number of samples\n"},
@@ -481,7 +489,7 @@ TEST_F(AudioSox, ExportRefusesBeforeTouchingTheFile) {
                "      > pointer to left channel\n      > pointer to right channel (empty: mono)\n"
                "      > length (samples)\n"
                "     [> format (WAV|AIFF|FLAC|OGG|OPUS|MP3|AU|CAF|W64|RF64; empty: by the "
-               "extension)]\n      < 0 | error\n"},
+               "extension)]\n     [> options (QUALITY=0..1 CBR=kbps)]\n      < 0 | error\n"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -498,6 +506,47 @@ TEST_F(AudioSox, ExportRefusesBeforeTouchingTheFile) {
                            Path("no/such/dir.wav") +
                            ": System error : No such file or directory.\n");
 }
+
+// CBR=kbps makes an MP3 of that constant rate: walked from its first frame
+// header to its end, every frame (the encoder's Info frame included) is an
+// MPEG-1 Layer III frame of that rate, and the frames fill the file exactly,
+// for every rate the option takes.
+TEST_F(AudioSox, Mp3AtAConstantRateHasEveryFrameAtThatRate) {
+  constexpr uint32_t n = 2 * 44100;
+  Trac left(n), right(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    left.samples[i] = static_cast<int16_t>(9000 * std::sin(i * 0.0627) + (i * 7919 % 512));
+    right.samples[i] = static_cast<int16_t>(9000 * std::sin(i * 0.0931));
+  }
+  const int kRates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+  // The bit rates of an MPEG-1 Layer III header's index.
+  const int kIndexed[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  for (const int kbps : kRates) {
+    SCOPED_TRACE(kbps);
+    const Answer a = Call(fn::WavExport, {Path("c.mp3"), left.Pointer(), right.Pointer(),
+                                          std::to_string(n), "", "CBR=" + std::to_string(kbps)});
+    ASSERT_EQ(a.result, "0") << a.printed;
+    std::ifstream in(Path("c.mp3"), std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    std::size_t at = 0;
+    int frames = 0, others = 0;
+    while (at + 4 <= bytes.size()) {
+      const unsigned char* h = &bytes[at];
+      // Sync, MPEG-1, Layer III; then the rate's index and 44100 Hz.
+      if (h[0] != 0xFF || (h[1] & 0xFE) != 0xFA || (h[2] & 0x0C) != 0) break;
+      const int rate = kIndexed[h[2] >> 4];
+      if (rate == 0) break;
+      others += rate != kbps;
+      at += static_cast<std::size_t>(144000 * rate / 44100 + ((h[2] >> 1) & 1));
+      ++frames;
+    }
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_EQ(others, 0);
+    EXPECT_GE(frames * 1152, static_cast<int>(n));
+  }
+}
+
 
 // The layer's memory is the library's counted work memory. Where it cannot
 // be had, each call is refused with ErrorCode 107 in a block that names no
