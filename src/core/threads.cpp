@@ -46,43 +46,52 @@ ScopedCount::ScopedCount(unsigned count) noexcept
 ScopedCount::~ScopedCount() { Forced().store(previous_, std::memory_order_relaxed); }
 
 Team::~Team() {
-  if (running_ == 0) return;
+  if (created_.load(std::memory_order_relaxed) == 0) return;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
-  for (unsigned i = 0; i < running_; ++i) pthread_join(workers_.get()[i], nullptr);
+  for (unsigned i = 0; i + 1 < size_; ++i)
+    if (workers_.get()[i].started) pthread_join(workers_.get()[i].id, nullptr);
 }
 
-void Team::Start() noexcept {
-  started_ = true;
-  const unsigned wanted = size_ - 1;
-  workers_ = WorkArray<pthread_t>(wanted);
-  pthread_attr_t attributes;
-  if (!workers_ || pthread_attr_init(&attributes) != 0) return;
-  pthread_attr_setstacksize(&attributes, kWorkerStack);
-  // A new thread starts with its creator's signal mask: every signal
-  // blocked while the workers are made.
-  sigset_t all, saved;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &saved);
-  for (unsigned i = 0; i < wanted; ++i) {
-    if (pthread_create(&workers_.get()[running_], &attributes, WorkerMain, this) != 0) break;
-    ++running_;
+// Counted into the current Run before it exists, so that the Run waits for
+// it (and for the workers it starts in turn).
+void Team::StartWorker(unsigned index) noexcept {
+  if (index >= size_) return;
+  Worker& worker = workers_.get()[index - 1];
+  {
+    std::lock_guard lock(mutex_);
+    ++in_run_;
   }
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  pthread_attr_destroy(&attributes);
+  pthread_attr_t attributes;
+  bool started = pthread_attr_init(&attributes) == 0;
+  if (started) {
+    pthread_attr_setstacksize(&attributes, kWorkerStack);
+    started = pthread_create(&worker.id, &attributes, WorkerMain, &worker) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  if (started) {
+    worker.started = true;
+    created_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  if (--in_run_ == 0) finished_.notify_one();
 }
 
-void* Team::WorkerMain(void* team) noexcept {
-  Team* const self = static_cast<Team*>(team);
-  self->Serve(self->next_thread_.fetch_add(1, std::memory_order_relaxed));
+void* Team::WorkerMain(void* worker) noexcept {
+  const Worker& self = *static_cast<const Worker*>(worker);
+  self.team->StartWorker(2 * self.index);
+  self.team->StartWorker(2 * self.index + 1);
+  self.team->Serve(self.index);
   return nullptr;
 }
 
 // Each Run wakes every worker once; the Run ends when all have been through
-// it, so a worker never sees two Runs' parts at once.
+// it, so a worker never sees two Runs' parts at once. A worker's first Run
+// is the one under way when it starts.
 void Team::Serve(unsigned thread) noexcept {
   unsigned seen = 0;
   std::unique_lock lock(mutex_);
@@ -106,8 +115,9 @@ void Team::Work(unsigned thread) noexcept {
 }
 
 bool Team::RunParts(std::size_t parts, Job job, void* body) noexcept {
-  if (parts > 1 && size_ > 1 && !started_) Start();
-  if (parts <= 1 || running_ == 0) {
+  const bool alone = parts <= 1 || size_ == 1 ||
+                     (started_ && created_.load(std::memory_order_relaxed) == 0);
+  if (alone) {
     for (std::size_t part = 0; part < parts; ++part)
       if (!job(body, part, 0)) return false;
     return true;
@@ -119,10 +129,24 @@ bool Team::RunParts(std::size_t parts, Job job, void* body) noexcept {
     parts_ = parts;
     next_part_.store(0, std::memory_order_relaxed);
     refused_.store(false, std::memory_order_relaxed);
-    in_run_ = running_;
+    in_run_ = created_.load(std::memory_order_relaxed);
     ++generation_;
   }
   wake_.notify_all();
+  if (!started_) {
+    started_ = true;
+    workers_ = WorkArray<Worker>(size_ - 1);
+    if (workers_) {
+      for (unsigned i = 0; i + 1 < size_; ++i) workers_.get()[i] = {this, i + 1, false, {}};
+      // A new thread starts with its creator's signal mask: every signal
+      // blocked while the first worker is made, and in every worker.
+      sigset_t all, saved;
+      sigfillset(&all);
+      pthread_sigmask(SIG_SETMASK, &all, &saved);
+      StartWorker(1);
+      pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    }
+  }
   Work(0);
   std::unique_lock lock(mutex_);
   finished_.wait(lock, [&] { return in_run_ == 0; });

@@ -12,7 +12,9 @@
 //   });
 //
 // The team is the calling thread and workers started for the call, at the
-// first Run that has parts for them, and joined when the team goes: no
+// first Run that has parts for them (each new worker starts two more, so
+// that the first are at work while the last start), and joined when the
+// team goes: no
 // thread of the library outlives the call that started it, so nothing is
 // left to end at WavDropFuncs, at process exit or in a forked child. Each
 // thread takes the next part no thread has taken, so which thread runs a
@@ -96,18 +98,24 @@ class Team {
 
  private:
   using Job = bool (*)(void*, std::size_t, unsigned) noexcept;
+  // Worker index (1 to size − 1) is workers_[index − 1].
+  struct Worker {
+    Team* team;
+    unsigned index;
+    bool started;
+    pthread_t id;
+  };
 
   bool RunParts(std::size_t parts, Job job, void* body) noexcept;
-  void Start() noexcept;
+  void StartWorker(unsigned index) noexcept;
   void Work(unsigned thread) noexcept;
   void Serve(unsigned thread) noexcept;
-  static void* WorkerMain(void* team) noexcept;
+  static void* WorkerMain(void* worker) noexcept;
 
   const unsigned size_;
-  bool started_ = false;
-  WorkArray<pthread_t> workers_;
-  unsigned running_ = 0;              // workers started
-  std::atomic<unsigned> next_thread_{1};
+  bool started_ = false;  // workers asked for
+  WorkArray<Worker> workers_;
+  std::atomic<unsigned> created_{0};
 
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
