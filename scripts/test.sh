@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: unit and script tests against a plain build
 # (RelWithDebInfo, -O2), once more under each other SIMD path the processor
-# has; a Release build (-O3, where the optimiser sees further and warns of
+# has and once more with every call on its calling thread
+# (ONDUL_THREADS=1); a Release build (-O3, where the optimiser sees further and warns of
 # more); builds for x86-64-v3 and for this very processor (-march=native),
 # whose fused multiply-adds must change no result; a build for 64-bit ARM
 # run under qemu (scripts/test-arm64.sh; ONDUL_SKIP_ARM64=1 leaves it out);
@@ -39,6 +40,8 @@ for path in $(lower_paths); do
   echo "== plain tests, SIMD path $path (ONDUL_SIMD=$path)"
   ONDUL_SIMD=$path ctest --test-dir build/test-plain -j "$jobs" --output-on-failure
 done
+echo "== plain tests, every call on one thread (ONDUL_THREADS=1)"
+ONDUL_THREADS=1 ctest --test-dir build/test-plain -j "$jobs" --output-on-failure
 echo "== the README's commands (tests/doc_commands.sh)"
 tests/doc_commands.sh >build/doc_commands.log 2>&1 || { cat build/doc_commands.log; exit 1; }
 grep -e '^made ' build/doc_commands.log
