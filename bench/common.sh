@@ -67,18 +67,21 @@ builds() {
 }
 
 # row_jobs ROUND: one round of a table's rows, end to end. Each row of the
-# array rows is "ID|OPERATION|SECOND INPUT or -|SOX ARGUMENTS or -[|1]": the
-# operation of bench/job.rexx on $a into $out for both builds (on one
-# thread when the fifth field is 1), then SoX's command for the same job
-# when there is one. Uses after, before, a, out.
+# array rows is "ID|OPERATION|SECOND INPUT or -|SOX ARGUMENTS or -[|FLAGS]":
+# the operation of bench/job.rexx on $a into $out for both builds, then
+# SoX's command for the same job when there is one. FLAGS: "1", on one
+# thread (ONDUL_THREADS=1); "new", an operation the baseline lacks, for the
+# after build alone. Uses after, before, a, out.
 row_jobs() {
-  local round=$1 r id op second soxargs one which dir
+  local round=$1 r id op second soxargs flags which dir
   for r in "${rows[@]}"; do
-    IFS='|' read -r id op second soxargs one <<<"$r"
+    IFS='|' read -r id op second soxargs flags <<<"$r"
     [ "$second" = - ] && second=
     while read -r which dir; do
+      [ "$which" = before ] && [[ " $flags " == *" new "* ]] && continue
       # shellcheck disable=SC2086  # no second input is no word
-      job_threads=$one job "e2e:$which:$id" ondul "$dir" "$op" "$a" "$out" $second
+      job_threads=$([[ " $flags " == *" 1 "* ]] && echo 1) \
+        job "e2e:$which:$id" ondul "$dir" "$op" "$a" "$out" $second
     done < <(builds "$after" "$before" "$round")
     # shellcheck disable=SC2086  # the SoX arguments are words
     if [ "$soxargs" != - ]; then job "e2e:sox:$id" sox -D $soxargs; fi

@@ -23,7 +23,8 @@ sox -D -n -r 44100 -b 16 -c 1 "$work/b.wav" synth 600 pinknoise vol 0.5
 a=$work/a.wav b=$work/b.wav out=$work/out.wav
 silence=(-n -r 44100 -b 16 -c 1 "$out")
 
-# id, job operation, second input (or -), SoX arguments after "sox -D" (or -)
+# id, job operation, second input (or -), SoX arguments after "sox -D" (or
+# -), flags (common.sh)
 rows=(
   "copy|copy|-|$a $out"
   "mix|mix|$b|-m -v 1 $a -v 1 $b $out"
@@ -38,7 +39,7 @@ rows=(
   "pink|pink|-|${silence[*]} synth 600 pinknoise vol 0.1"
   "peak|peak|-|-"
   "seek|seek|-|-"
-  "stats|stats|-|$a $out stats"
+  "stats|stats|-|$a $out stats|new"
 )
 
 sox "$a" -t s16 "$work/a.raw"

@@ -24,8 +24,8 @@ sox -D -n -r 44100 -b 16 -c 1 "$work/b.wav" synth 600 sine 440 vol 0.5
 sox "$work/a.wav" -t s16 "$work/a.raw"
 a=$work/a.wav b=$work/b.wav out=$work/out.wav
 
-# id, job operation, second input (or -), SoX arguments after "sox -D" (or -),
-# 1 for one thread
+# id, job operation, second input (or -), SoX arguments after "sox -D" (or
+# -), flags (common.sh; 1: on one thread)
 rows=(
   "band|band|-|$a $out band 1000 100"
   "high|high|-|$a $out highpass -1 1000"
