@@ -12,6 +12,8 @@ if [ "${1:-}" != build ]; then
   # SoX with its MP3 handler makes the test files of every format.
   packages+=(sox libsox-fmt-mp3 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
              diffutils jq gawk time libxml2-utils strace)
+  # The benchmarks time SoX's own effects in memory through libsox.
+  packages+=(libsox-dev)
   # The documents' blocks: the batch recipes (GNU parallel, which sends files
   # with rsync), and the charts rendered as pictures (rsvg-convert).
   packages+=(parallel rsync librsvg2-bin)

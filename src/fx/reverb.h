@@ -20,8 +20,10 @@ struct Tap {
 // that lies before the span) and the sum is converted at once. A tap of
 // delay 1 or more thus reads the dry signal; one of delay 0 reads the sample
 // as the taps before it have left it.
-// Vectorised on the active SIMD path, chunks of outputs at a time, with the
-// results of ApplyReverbPlain, the definition one output at a time.
+// Vectorised on the active SIMD path, chunks of outputs at a time, and a
+// long span on several threads (threads::Count(); work memory of 2 MB at
+// most, without which it stays on the calling thread), with the results of
+// ApplyReverbPlain, the definition one output at a time.
 void ApplyReverb(std::span<int16_t> span, std::span<const Tap> taps);
 void ApplyReverbPlain(std::span<int16_t> span, std::span<const Tap> taps);
 
