@@ -16,7 +16,8 @@
    Each is named by its place among the document's blocks (their count
    from the top, the text between them free to change). The batch over
    several machines runs with GNU parallel's ssh replaced
-   by a stand-in that takes each machine for a folder of its own. What the
+   by a stand-in that takes each machine for a folder of its own, the
+   login's home this folder. What the
    blocks write is read back. */
 parse source . . me
 top = left(me, lastpos('/tests/e2e/', me))
@@ -172,6 +173,11 @@ fakessh:
     'cd "'here'/remotes/$host" && HOME=$PWD exec sh -c "$*"' || '0a'x
   address system 'chmod +x fake_ssh'
   call value 'PARALLEL_SSH', here'/fake_ssh', 'ENVIRONMENT'
+  /* GNU parallel runs a job through $SHELL (none set: the job does not
+     run) and sends files to the remote login's home, which it takes from
+     $HOME: both are given here, since a CI runner may set neither. */
+  call value 'SHELL', '/bin/sh', 'ENVIRONMENT'
+  call value 'HOME', here, 'ENVIRONMENT'
   return
 
 sox:
