@@ -16,15 +16,31 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 : >"$work/runs"
 
+# The threads a call of the library takes here, and SoX's: its effects run
+# on one thread (a mono file gives its --multi-threaded nothing to split).
+# A table sets threaded to the names of its functions that split their work
+# over threads; the others run on their calling thread.
+ours_threads=$("$after/bench/thread_count_bench")
+threaded=""
+threads_line() {
+  if [ -n "$threaded" ]; then
+    echo "threads: ours $ours_threads for $threaded (every processor a call may use here) unless a row says 1, 1 for the rest; SoX 1"
+  else
+    echo "threads: ours 1 (none of these functions splits its work over threads); SoX 1"
+  fi
+}
+
 # job LABEL COMMAND...: one run of a whole command. Appends the label, wall
 # nanoseconds, page faults (minor + major) and peak resident KB to the runs.
 # The command "ondul BUILD_DIR ARGS..." is bench/job.rexx under regina with
-# the library of that build.
+# the library of that build, on ONDUL_THREADS=$job_threads threads when
+# job_threads is set.
 job() {
   local label=$1 start end minor major peak
   shift
   if [ "$1" = ondul ]; then
-    set -- env "LD_LIBRARY_PATH=$2" REGINA_OPTIONS=NOEXT_COMMANDS_AS_FUNCS regina "$bench_dir/job.rexx" "${@:3}"
+    set -- env "LD_LIBRARY_PATH=$2" REGINA_OPTIONS=NOEXT_COMMANDS_AS_FUNCS \
+      ${job_threads:+ONDUL_THREADS=$job_threads} regina "$bench_dir/job.rexx" "${@:3}"
   fi
   start=$(date +%s%N)
   if ! /usr/bin/time -f '%R %F %M' -o "$work/time.out" "$@" >/dev/null 2>"$work/stderr"; then
@@ -51,21 +67,35 @@ builds() {
 }
 
 # row_jobs ROUND: one round of a table's rows, end to end. Each row of the
-# array rows is "ID|OPERATION|SECOND INPUT or -|SOX ARGUMENTS or -": the
-# operation of bench/job.rexx on $a into $out for both builds, then SoX's
-# command for the same job when there is one. Uses after, before, a, out.
+# array rows is "ID|OPERATION|SECOND INPUT or -|SOX ARGUMENTS or -[|FLAGS]":
+# the operation of bench/job.rexx on $a into $out for both builds, then
+# SoX's command for the same job when there is one. FLAGS: "1", on one
+# thread (ONDUL_THREADS=1); "new", an operation the baseline lacks, for the
+# after build alone. Uses after, before, a, out.
 row_jobs() {
-  local round=$1 r id op second soxargs which dir
+  local round=$1 r id op second soxargs flags which dir
   for r in "${rows[@]}"; do
-    IFS='|' read -r id op second soxargs <<<"$r"
+    IFS='|' read -r id op second soxargs flags <<<"$r"
     [ "$second" = - ] && second=
     while read -r which dir; do
+      [ "$which" = before ] && [[ " $flags " == *" new "* ]] && continue
       # shellcheck disable=SC2086  # no second input is no word
-      job "e2e:$which:$id" ondul "$dir" "$op" "$a" "$out" $second
+      job_threads=$([[ " $flags " == *" 1 "* ]] && echo 1) \
+        job "e2e:$which:$id" ondul "$dir" "$op" "$a" "$out" $second
     done < <(builds "$after" "$before" "$round")
     # shellcheck disable=SC2086  # the SoX arguments are words
     if [ "$soxargs" != - ]; then job "e2e:sox:$id" sox -D $soxargs; fi
   done
+}
+
+# sox_kernel LABEL INPUT EFFECT...: SoX's effects alone in memory (bench/
+# sox_kernel, through libsox; INPUT a raw file or -n:SAMPLES); appends
+# "LABEL nanoseconds".
+sox_kernel() {
+  local label=$1 seconds
+  shift
+  seconds=$("$after/bench/sox_kernel" "$@") || { echo "failed: sox_kernel $*" >&2; exit 1; }
+  echo "$label $(awk -v s="$seconds" 'BEGIN { printf "%.0f", s * 1e9 }')" >>"$work/runs"
 }
 
 # kernels LABEL BINARY [ENV=VALUE...]: one run of a Google Benchmark binary;
@@ -74,7 +104,7 @@ kernels() {
   local label=$1 binary=$2
   shift 2
   env "$@" "$binary" --benchmark_format=json --benchmark_min_time=0.1 2>/dev/null |
-    jq -r --arg l "$label" '.benchmarks[] | "\($l):\(.name) \(.real_time * (if .time_unit == "ms" then 1e6 elif .time_unit == "us" then 1e3 else 1 end))"' \
+    jq -r --arg l "$label" '.benchmarks[] | select(.error_occurred | not) | "\($l):\(.name) \(.real_time * (if .time_unit == "ms" then 1e6 elif .time_unit == "us" then 1e3 else 1 end))"' \
       >>"$work/runs"
 }
 
@@ -86,9 +116,11 @@ median() {
 }
 
 # The table: end to end against the reference's whole command, kernel
-# against the reference's effect alone, before and after, with the page
-# faults and peak memory of the end-to-end runs (ours after, reference).
+# against the reference's effect alone (SoX's effect in memory through
+# libsox, memcpy or memset), before and after, with the page faults and
+# peak memory of the end-to-end runs (ours after, reference).
 header() {
+  threads_line
   printf "%-28s %-36s %30s   %-30s   %-13s   %s\n" "" "" "---- end to end, ms ----" "------- kernel, ms -------" "page faults" "peak MB"
   printf "%-28s %-36s %7s %7s %7s %6s | %7s %7s %7s %6s | %6s %6s | %5s %5s\n" \
     "operation" "reference" "before" "after" "ref" "ref/us" "before" "after" "ref" "ref/us" "after" "ref" "after" "ref"
@@ -112,14 +144,4 @@ row() {
       printf "%-28s %-36s %s %s %s %s | %s %s %s %s | %s %s | %s %s\n", op, ref,
         ms(eb), ms(ea), ms(er), ratio(er, ea), ms(kb), ms(ka), ms(kr), ratio(kr, ka),
         count(fa, 6), count(fr, 6), mb(ma), mb(mr) }'
-}
-
-# The reference's effect alone: its run minus its plain copy run(s), from
-# the medians; "nan" where that is not above the noise (a tenth of the run).
-effect_ns() {  # LABEL COPY_LABEL...
-  local run copy=0 label
-  run=$(median "$1")
-  shift
-  for label in "$@"; do copy=$(awk -v a="$copy" -v b="$(median "$label")" 'BEGIN { print a + b }'); done
-  awk -v r="$run" -v c="$copy" 'BEGIN { d = r - c; if (d > r / 10) print d; else print "nan" }'
 }

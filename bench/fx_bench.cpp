@@ -1,16 +1,21 @@
 // Speed of the filters and effects on 10 minutes of 44100 Hz audio, and of
-// the reverb against the arithmetic it cannot avoid: n x 256 multiply-adds.
+// the reverb against the arithmetic it cannot avoid: n x 256 multiply-adds,
+// and against the machine's peak of multiply-adds, on one core and on all.
 // The samples are those of the file named by ONDUL_FX_BENCH_INPUT (raw
 // signed 16-bit, as bench/fx.sh makes it for SoX too), else a tone and noise.
+// The kernels take as many threads as a call takes here (threads::Count());
+// a name ending in OneThread runs on the calling thread alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/simd.h"
+#include "core/threads.h"
 #include "edit/copy_samples.h"
 #include "fx/echo.h"
 #include "fx/filters.h"
@@ -113,12 +118,20 @@ void BM_Reverb256(benchmark::State& s) {
   const std::vector<Tap> taps = ReverbTaps();
   InPlace(s, [&](std::span<int16_t> x) { ApplyReverb(x, taps); });
 }
+void BM_Reverb256OneThread(benchmark::State& s) {
+  const ondul::threads::ScopedCount one(1);
+  BM_Reverb256(s);
+}
 
 // Taps a hundred times as loud: nearly every chunk wraps and takes the exact path.
 void BM_Reverb256Wrapping(benchmark::State& s) {
   std::vector<Tap> taps = ReverbTaps();
   for (Tap& t : taps) t.amplitude *= 100;
   InPlace(s, [&](std::span<int16_t> x) { ApplyReverb(x, taps); });
+}
+void BM_Reverb256WrappingOneThread(benchmark::State& s) {
+  const ondul::threads::ScopedCount one(1);
+  BM_Reverb256Wrapping(s);
 }
 
 // The same 256 products summed in double, a block of outputs at a time, with
@@ -172,9 +185,9 @@ void BM_CopyTrac(benchmark::State& state) {
 }
 
 // The machine's peak of double multiply-adds: independent chains of fused
-// multiply-adds in registers, as wide as the path's vectors (on a path
-// without FMA, a product and a sum each). Items are multiply-adds (one per
-// lane).
+// multiply-adds in registers, as wide as the vectors (on a path without
+// FMA, a product and a sum each), on one core and on one thread for each
+// processor a call may use. Items are multiply-adds (one per lane).
 constexpr int64_t kPeakRounds = 1 << 24;
 constexpr int kPeakChains = 12;
 struct Peak {
@@ -188,6 +201,7 @@ struct Peak {
     }
     for (int c = 0; c < kPeakChains; ++c) acc[c] = a * c;
     for (int64_t r = 0; r < kPeakRounds; ++r)
+#pragma GCC unroll 12  // every chain in a register of its own
       for (int c = 0; c < kPeakChains; ++c) {
         if constexpr (Isa::kFused)
           acc[c] = ondul::simd::Fma<Isa>(acc[c], a, b);
@@ -201,16 +215,71 @@ struct Peak {
   }
 };
 
-void BM_FmaPeak(benchmark::State& state) {
-  using Sig = double(double);
-  const auto peak = ondul::simd::Pick<Peak>(ondul::simd::Forms<Peak, Sig>::OnBaseline);
-  const int lanes = ondul::simd::Active() == ondul::simd::Path::kAvx2 ? 4 : 2;
-  for (auto _ : state) benchmark::DoNotOptimize(peak(1e-12));
-  state.SetItemsProcessed(state.iterations() * kPeakRounds * kPeakChains * lanes);
+#if defined(__x86_64__)
+// The same loop on AVX-512's 8 doubles, which the library's SIMD layer has no
+// path for: compiled for it here and run only where the processor has it.
+__attribute__((target("avx512f"))) double PeakAvx512(double seed) {
+  __m512d acc[kPeakChains];
+  double lanes_a[8], lanes_b[8];
+  for (int l = 0; l < 8; ++l) {
+    lanes_a[l] = 0.999999 + seed * l;
+    lanes_b[l] = 1e-9 * l;
+  }
+  const __m512d a = _mm512_loadu_pd(lanes_a), b = _mm512_loadu_pd(lanes_b);
+  for (int c = 0; c < kPeakChains; ++c) acc[c] = _mm512_mul_pd(a, _mm512_set1_pd(c));
+  for (int64_t r = 0; r < kPeakRounds; ++r)
+#pragma GCC unroll 12
+    for (int c = 0; c < kPeakChains; ++c) acc[c] = _mm512_fmadd_pd(acc[c], a, b);
+  double sum = 0, lanes[8];
+  for (int c = 0; c < kPeakChains; ++c) {
+    _mm512_storeu_pd(lanes, acc[c]);
+    for (double v : lanes) sum += v;
+  }
+  return sum;
+}
+bool HasAvx512() { return __builtin_cpu_supports("avx512f"); }
+#endif
+
+// Runs the loop on the given number of threads at once (one a processor).
+void PeakOn(benchmark::State& state, double (*loop)(double), int lanes, unsigned threads) {
+  for (auto _ : state) {
+    std::vector<std::thread> others;
+    for (unsigned t = 1; t < threads; ++t)
+      others.emplace_back([loop, t] { benchmark::DoNotOptimize(loop(1e-12 * t)); });
+    benchmark::DoNotOptimize(loop(1e-12));
+    for (std::thread& other : others) other.join();
+  }
+  state.SetItemsProcessed(state.iterations() * kPeakRounds * kPeakChains * lanes * threads);
+  state.counters["threads"] = threads;
+}
+
+double (*ActivePeak())(double) {
+  return ondul::simd::Pick<Peak>(ondul::simd::Forms<Peak, double(double)>::OnBaseline);
+}
+int ActiveLanes() { return ondul::simd::Active() == ondul::simd::Path::kAvx2 ? 4 : 2; }
+
+void BM_FmaPeak(benchmark::State& state) { PeakOn(state, ActivePeak(), ActiveLanes(), 1); }
+void BM_FmaPeakAllCores(benchmark::State& state) {
+  PeakOn(state, ActivePeak(), ActiveLanes(), ondul::threads::Count());
+}
+void BM_FmaPeakAvx512(benchmark::State& state) {
+#if defined(__x86_64__)
+  if (HasAvx512()) return PeakOn(state, PeakAvx512, 8, 1);
+#endif
+  state.SkipWithError("no AVX-512");
+}
+void BM_FmaPeakAvx512AllCores(benchmark::State& state) {
+#if defined(__x86_64__)
+  if (HasAvx512()) return PeakOn(state, PeakAvx512, 8, ondul::threads::Count());
+#endif
+  state.SkipWithError("no AVX-512");
 }
 
 BENCHMARK(BM_CopyTrac)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FmaPeak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmaPeakAllCores)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmaPeakAvx512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmaPeakAvx512AllCores)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterBand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterHigh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterLow)->Unit(benchmark::kMillisecond);
@@ -222,7 +291,9 @@ BENCHMARK(BM_Avg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AvgShift)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Conv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reverb256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reverb256OneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reverb256Wrapping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reverb256WrappingOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultiplyAdds256)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -66,6 +66,7 @@ median_ms() {
     awk '{ printf "%.1f", $1 / 1000 }'
 }
 
+echo "threads: ours 1 (WavAnalyze runs on its calling thread); SoX 1"
 printf "%-12s %8s %14s %14s %16s %14s\n" layout n "analysis (us)" "FFT alone (us)" "regina run (ms)" "minus no-op"
 none=$(median_ms none)
 for i in 0 1 2 3 4; do

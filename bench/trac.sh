@@ -87,7 +87,7 @@ kernel_row() {
     "$(kernel after "$2" real_time)" "$(kernel after "$2" faults)"
 }
 
-echo "before: $baseline; after: this build; medians of $runs runs, interleaved"
+echo "before: $baseline; after: this build; medians of $runs runs, interleaved; 1 thread"
 printf "%-46s %10s %9s %10s %9s %9s\n" "10-minute trac, 26,460,000 samples" "before ms" "faults" "after ms" "faults" "speed-up"
 e2e_row "end to end: regina, WavAllocTrac+WavMute+Drop" e2e
 e2e_row "end to end: regina, WavLoadFuncs only" load

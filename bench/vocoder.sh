@@ -15,8 +15,8 @@
 #     spends besides the gate (interpreter start-up, reading, muting the
 #     destination, which also takes its first-touch page faults, writing);
 #   kernel: the gate alone in memory on one core (with the shares of its time
-#     in the two transforms and in the polar pass), against noisered alone,
-#     estimated as SoX's run less the same run with no effect; and how often
+#     in the two transforms and in the polar pass), against noisered alone in
+#     memory (bench/sox_kernel, through libsox); and how often
 #     the exact fast gate took the definition's own steps: bins per frame
 #     stepped with libm, frames recomputed, libm calls per frame.
 set -eu
@@ -61,21 +61,22 @@ for i in 1 2 3 4 5; do
   seconds regina ./bare.rexx >>bare_s
   seconds sox -D in.wav sox.wav noisered hiss.prof 0.21 >>sox_s
   "$bench" kernel in.raw $threshold >>kernel
-  seconds sox -D in.wav null.wav >>null_s
+  "$build/bench/sox_kernel" in.raw noisered hiss.prof 0.21 >>noisered_s
 done
 [ -s ours.wav ] || { echo "the script wrote no file" >&2; exit 1; }
 ours_s=$(median <ours_s)
 bare_s=$(median <bare_s)
 sox_s=$(median <sox_s)
-null_s=$(median <null_s)
+noisered_s=$(median <noisered_s)
 kernel=$(sort -g kernel | sed -n 3p)  # median by speed, with its shares
 reference=$("$bench" reference in.raw $threshold)
 
-awk -v n=$samples -v ours="$ours_s" -v bare="$bare_s" -v sox="$sox_s" -v null="$null_s" -v k="$kernel" \
+echo "threads: ours 1 (WavVocoder does not split its work over threads yet); SoX 1"
+awk -v n=$samples -v ours="$ours_s" -v bare="$bare_s" -v sox="$sox_s" -v alone_s="$noisered_s" -v k="$kernel" \
     -v r="$reference" 'BEGIN {
   split(k, kv, " "); split(r, rv, " ")
   e = n / ours / 1e6; s = n / sox / 1e6; kr = kv[1] / 1e6
-  alone = (sox - null > sox / 5) ? n / (sox - null) / 1e6 : 0
+  alone = n / alone_s / 1e6
   printf "%-58s %10s %9s\n", "60 s, 44100 Hz mono, threshold 2 (medians of 5)", "Msample/s", "ours/SoX"
   printf "%-58s %10.1f %8.2fx\n", "end to end: regina, read + WavVocoder + write", e, e / s
   printf "%-58s %10.1f\n", "end to end: sox -D in.wav out.wav noisered prof 0.21", s
@@ -84,8 +85,7 @@ awk -v n=$samples -v ours="$ours_s" -v bare="$bare_s" -v sox="$sox_s" -v null="$
   printf "%-58s %10.1f\n", "kernel: bins per frame stepped with libm", kv[5]
   printf "%-58s %10d\n", sprintf("kernel: frames recomputed (of %d)", int(10 * n / 4096)), kv[6]
   printf "%-58s %10.1f\n", "kernel: libm calls per frame", kv[7]
-  if (alone) printf "%-58s %10.1f\n", "kernel: noisered alone (SoX run less a run without it)", alone
-  else printf "%-58s %10s\n", "kernel: noisered alone (too small to measure this way)", "-"
+  printf "%-58s %10.1f\n", "kernel: noisered alone in memory (libsox)", alone
   printf "%-58s %10.1f\n", "the plain reference in memory (one run)", rv[1] / 1e6
   print "targets: end to end at least 2x sox noisered; kernel at least 10 Msample/s" }'
 

@@ -100,7 +100,7 @@ label() {
 }
 
 echo "10 minutes at 44100 Hz, 16-bit: mono 52.9 MB, stereo 105.8 MB; medians of $rounds interleaved rounds"
-echo "files in $(df --output=fstype "$work" | tail -n 1) ($(dirname "$work"))"
+echo "files in $(df --output=fstype "$work" | tail -n 1) ($(dirname "$work")); threads: ours 1, SoX 1, cp 1"
 echo
 printf "%-44s %8s %7s %7s %8s %7s %8s %9s\n" "end to end" "seconds" "/ cp" "/ sox" "fastest" "/ cp" \
   "faults" "peak MiB"

@@ -20,9 +20,6 @@ set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_SYSROOT "${ONDUL_ARM64_ROOT}")
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
-# GCC notes where the passing of some aggregates changed in GCC 10.1: a
-# concern only when linking with code built by an older GCC, never here.
-set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 
 # Headers, libraries and packages from the root only; programs (regina,
 # the build tools) from the machine.

@@ -1,6 +1,13 @@
-/* Ondul demo: two seconds of stereo made, processed, written to a WAV file,
-   read back and measured. Run it from a folder where it may write demo.wav. */
-call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'
+/* Ondul demo: two seconds of stereo made, processed, exported to a WAV
+   file, imported back and measured. Run it from a folder where it may
+   write demo.wav.
+   usage: regina demo.rexx */
+loaded = RxFuncAdd('WavLoadFuncs', 'Ondul', 'WavLoadFuncs')
+if loaded \= 0 & loaded \= 10 then do   /* 10: registered before */
+  say 'cannot load Ondul (RxFuncAdd answered' loaded'): is libOndul.so',
+      'on LD_LIBRARY_PATH?'
+  exit 1
+end
 call WavLoadFuncs
 
 n = 88200                                   /* two seconds at 44100 Hz */
@@ -22,14 +29,14 @@ call WavCopyTrac l + 44100, l + 44100, 44100, 1, 0, 'LIN'
 call WavCopyTrac r + 44100, r + 44100, 44100, 1, 0, 'LIN'
 say 'peaks: left' WavPeak(l, n) 'right' WavPeak(r, n)
 
-say 'write:' WavWriteStereo('demo.wav', l, r, n)
-parse value WavQueryFile('demo.wav') with channels rate bits frames
-say 'demo.wav:' channels 'channels,' rate 'Hz,' bits 'bits,' frames 'frames'
+say 'export demo.wav:' WavExport('demo.wav', l, r, n)
+parse value WavQueryAudio('demo.wav') with channels rate bits . frames container encoding
+say 'demo.wav:' channels 'channels,' rate 'Hz,' bits 'bits,' frames 'frames,' container encoding
 
-/* Read it back into two new tracs: the same samples come out. */
+/* Import it back into two new tracs: the same samples come out. */
 l2 = WavAllocTrac(frames)
 r2 = WavAllocTrac(frames)
-say 'read:' WavReadStereo('demo.wav', l2, r2)
+say 'import demo.wav:' WavImport('demo.wav', l2, r2) 'frames'
 call WavCopyTrac l, l2, n, 1, 1, 'COST', 'INV_MIX'   /* l2 = l2 - l */
 call WavCopyTrac r, r2, n, 1, 1, 'COST', 'INV_MIX'
 say 'difference after the round trip:' WavPeak(l2, n) WavPeak(r2, n)

@@ -1,11 +1,12 @@
-/* Normalise: scales a WAV file so that its loudest sample reaches a peak
-   given in dBFS (default -1), and writes the result to a new file. The
-   input must be 16 or 8 bits at 44100 Hz, mono or stereo; convert anything
-   else first with: sox in.xxx -t wavpcm -b 16 -r 44100 in.wav
-   usage: regina normalise.rexx in.wav out.wav [dBFS] */
+/* Normalise: scales a sound file of any format (WAV of any kind, FLAC,
+   MP3, Ogg, AIFF; any rate and resolution) so that its loudest sample
+   reaches a peak given in dBFS (default -1), and writes the result under a
+   new name, in the format of its extension, at 16 bits and 44100 Hz. A
+   file of more than two channels gives its first two.
+   usage: regina normalise.rexx in out [dBFS] */
 parse arg in out db .
 if out = '' then do
-  say 'usage: regina normalise.rexx in.wav out.wav [dBFS]'
+  say 'usage: regina normalise.rexx in out [dBFS]'
   exit 2
 end
 if db = '' then db = -1
@@ -24,32 +25,17 @@ if loaded \= 0 & loaded \= 10 then do   /* 10: registered before */
 end
 call WavLoadFuncs
 signal on syntax
+call newname out, in
 
-why = checkwav(in)
-if why \= '' then do
-  say in':' why
-  say 'convert it first: sox' in '-t wavpcm -b 16 -r 44100 converted.wav'
-  exit 1
-end
-parse value WavQueryFile(in) with channels . . frames
+parse value query(in) with channels frames options
+t.2 = ''                          /* no right trac for a mono file */
 do c = 1 to channels
   t.c = WavAllocTrac(frames)
 end
-if channels = 1 then status = WavReadMono(in, t.1)
-else status = WavReadStereo(in, t.1, t.2)
-if status \= 0 then do
-  say 'cannot read' in', status' status
-  exit 1
-end
+call import in, t.1, t.2, options
 
-peak = 0
-do c = 1 to channels
-  peak = max(peak, WavPeak(t.c, frames))
-end
-if peak = 0 then do
-  say in 'is silent: there is no peak to scale'
-  exit 1
-end
+peak = peakof()
+if peak = 0 then call fail in': is silent, there is no peak to scale'
 /* WavPeak rounds to six decimals: dividing by the largest value it may
    stand for keeps the result at or below the target, never past full
    scale (where it would wrap around). */
@@ -61,28 +47,28 @@ do while left > 8                 /* WavCopyTrac's gains go up to 9 */
 end
 call scale left
 
-now = 0
-do c = 1 to channels
-  now = max(now, WavPeak(t.c, frames))
-end
-say 'peak' format(lin2db(peak), , 2) 'dBFS, gain' format(lin2db(gain), , 2),
-    'dB, now' format(lin2db(now), , 2) 'dBFS'
-if channels = 1 then status = WavWriteMono(out, t.1, frames)
-else status = WavWriteStereo(out, t.1, t.2, frames)
-if status \= 0 then do
-  say 'cannot write' out', status' status
-  exit 1
-end
+say in': peak' format(lin2db(peak), , 2) 'dBFS, gain' format(lin2db(gain), , 2),
+    'dB; now' format(lin2db(peakof()), , 2) 'dBFS'
+call export out, t.1, t.2, frames
+say 'wrote' out':' frames 'frames'
 do c = 1 to channels
   call WavDropTrac t.c
 end
 call WavDropFuncs
 exit 0
 
-/* Every channel times the factor g. */
+/* peakof(): the largest magnitude in every channel, as a fraction. */
+peakof:
+  most = 0
+  do pc = 1 to channels
+    most = max(most, WavPeak(t.pc, frames))
+  end
+  return most
+
+/* scale g: every channel times the factor g. */
 scale:
-  do c = 1 to channels
-    call WavCopyTrac t.c, t.c, frames, arg(1), arg(1), 'LIN'
+  do sc = 1 to channels
+    call WavCopyTrac t.sc, t.sc, frames, arg(1), arg(1), 'LIN'
   end
   return
 
@@ -90,21 +76,57 @@ syntax:
   say 'error' rc 'in line' sigl':' strip(sourceline(sigl))
   exit 1
 
-/* checkwav(file): '' when WavReadStereo and WavReadMono read the file as it
-   is, else the reason it must be converted first. */
-checkwav: procedure
+/* fail message: says it and ends the script. */
+fail:
+  say arg(1)
+  exit 1
+
+/* query(file): "channels frames options" for a sound file of any format:
+   the channels the import gives (1 or 2), the frames at 44100 Hz and the
+   import option that chooses the channels. Ends the script, naming the
+   file, when the file cannot be read. */
+query: procedure
   parse arg file
-  info = WavQueryFile(file)
-  if words(info) \= 4 then return 'not a WAV file the readers take ('info')'
-  parse var info channels rate bits frames
-  if bits \= 16 & bits \= 8 then return bits 'bits a sample, not 16 or 8'
-  if rate \= 44100 then return rate 'Hz, not 44100'
-  if channels \= 1 & channels \= 2 then return channels 'channels, not 1 or 2'
-  if frames < 1 then return 'no samples'
-  extra = stream(file, 'c', 'query size') - 44 - frames * channels * bits % 8
-  if extra < 0 | extra > 1 then
-    return 'the data does not follow a plain 44-byte header'
-  return ''
+  info = WavQueryAudio(file)
+  if words(info) \= 7 then call fail file': not a sound file that can be read'
+  parse var info channels rate . . frames container encoding
+  say file':' channels 'channel(s),' rate 'Hz,' container encoding',',
+      frames 'frames at 44100 Hz'
+  if frames < 1 then call fail file': holds no samples'
+  options = ''
+  if channels > 2 then do
+    say file': taking its channels 1 and 2 (front left and right)'
+    options = 'CHANNELS=1,2'
+    channels = 2
+  end
+  return channels frames options
+
+/* import file, left, right, options: the file into one trac (right '') or
+   two, at 16 bits and 44100 Hz. */
+import: procedure
+  parse arg file, left, right, options
+  if WavImport(file, left, right, options) < 0 then
+    call fail file': the import failed'
+  return
+
+/* export file, left, right, frames: one trac (right '') or two, in the
+   format that the file name's extension names. */
+export: procedure
+  parse arg file, left, right, frames
+  if WavExport(file, left, right, frames) \= 0 then
+    call fail file': cannot write it'
+  return
+
+/* newname out, in ...: ends the script when the output names one of the
+   input files (the paths resolved, links followed). */
+newname: procedure
+  parse arg out
+  there = stream(out, 'c', 'query exists')
+  do i = 2 to arg()
+    if there \= '' & there = stream(arg(i), 'c', 'query exists') then
+      call fail out': is the input file' arg(i)'; give the output a name of its own'
+  end
+  return
 
 /* 10 ** (db / 20): a level in decibels as a factor. */
 db2lin: procedure

@@ -12,6 +12,11 @@ if [ "${1:-}" != build ]; then
   # SoX with its MP3 handler makes the test files of every format.
   packages+=(sox libsox-fmt-mp3 libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
              diffutils jq gawk time libxml2-utils strace)
+  # The benchmarks time SoX's own effects in memory through libsox.
+  packages+=(libsox-dev)
+  # The documents' blocks: the batch recipes (GNU parallel, which sends files
+  # with rsync), and the charts rendered as pictures (rsvg-convert).
+  packages+=(parallel rsync librsvg2-bin)
   # The arm64 leg: a cross compiler, an arm64 system root made by
   # debootstrap (never a foreign architecture in this machine's dpkg), and
   # qemu to run the arm64 programs, called by name (no binfmt needed).

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The whole test suite: unit and script tests against a plain build
 # (RelWithDebInfo, -O2), once more under each other SIMD path the processor
-# has; a Release build (-O3, where the optimiser sees further and warns of
+# has and once more with every call on its calling thread
+# (ONDUL_THREADS=1); a Release build (-O3, where the optimiser sees further and warns of
 # more); builds for x86-64-v3 and for this very processor (-march=native),
 # whose fused multiply-adds must change no result; a build for 64-bit ARM
 # run under qemu (scripts/test-arm64.sh; ONDUL_SKIP_ARM64=1 leaves it out);
+# the README's shell commands, in a copy of the tree (tests/doc_commands.sh);
 # the Debian package of the Release build, made and its contents and
 # dependencies checked (scripts/check-deb.sh; ONDUL_DEB_INSTALL=1 also
 # installs it on a fresh Debian 12 in a chroot, about a minute more); and a
 # build under AddressSanitizer and UndefinedBehaviorSanitizer, with a short
-# run of each fuzz target before the last one.
+# run of each fuzz target and the interpreter-thread test under
+# ThreadSanitizer before the last one.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -38,6 +41,11 @@ for path in $(lower_paths); do
   echo "== plain tests, SIMD path $path (ONDUL_SIMD=$path)"
   ONDUL_SIMD=$path ctest --test-dir build/test-plain -j "$jobs" --output-on-failure
 done
+echo "== plain tests, every call on one thread (ONDUL_THREADS=1)"
+ONDUL_THREADS=1 ctest --test-dir build/test-plain -j "$jobs" --output-on-failure
+echo "== the README's commands (tests/doc_commands.sh)"
+tests/doc_commands.sh >build/doc_commands.log 2>&1 || { cat build/doc_commands.log; exit 1; }
+grep -e '^made ' build/doc_commands.log
 run_suite release Release OFF
 echo "== Debian package of the release build"
 if [ "${ONDUL_DEB_INSTALL:-0}" != 0 ]; then
@@ -56,6 +64,16 @@ if [ "${ONDUL_SKIP_ARM64:-0}" != 0 ]; then
 else
   scripts/test-arm64.sh
 fi
+# Two interpreter threads loading the family and filtering at once, with
+# the library and the test host under ThreadSanitizer (regina's own library
+# is not instrumented; the runner preloads the runtime). Not the script that
+# starts a command: the child that the multi-threaded host forks for it does
+# not survive the sanitizer's runtime.
+echo "== thread-sanitized build"
+cmake -S . -B build/test-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDUL_TSAN=ON >/dev/null
+cmake --build build/test-tsan -j "$jobs" --target ondul rexx_threads
+echo "== thread-sanitized tests"
+ctest --test-dir build/test-tsan -R '^threads\.(load_at_once|long_calls_at_once)$' --output-on-failure
 echo "== fuzzing"
 tests/fuzz/run.sh build/fuzz
 # Last, so that the runner's closing lines are the sanitized suite's.

@@ -86,6 +86,7 @@ constexpr Choice kKeywords[] = {
     {"AIFF", SF_FORMAT_AIFF | kPcm16},
     {"FLAC", SF_FORMAT_FLAC | kPcm16},
     {"OGG", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    {"OPUS", SF_FORMAT_OGG | SF_FORMAT_OPUS},
     {"MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
     {"AU", SF_FORMAT_AU | kPcm16},
     {"CAF", SF_FORMAT_CAF | kPcm16},
@@ -100,6 +101,7 @@ constexpr Choice kExtensions[] = {
     {"flac", SF_FORMAT_FLAC | kPcm16},
     {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
     {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
     {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
     {"au", SF_FORMAT_AU | kPcm16},
     {"snd", SF_FORMAT_AU | kPcm16},
@@ -148,13 +150,20 @@ int64_t FramesAtTracRate(int64_t frames, int rate) {
   return out > INT64_MAX ? INT64_MAX : static_cast<int64_t>(out);
 }
 
+int64_t FramesFromTracRate(int64_t frames, int rate) {
+  if (frames <= 0 || rate <= 0) return 0;
+  const __int128 scaled = static_cast<__int128>(frames) * rate + kSampleRateInt / 2;
+  const __int128 out = scaled / kSampleRateInt;
+  return out > INT64_MAX ? INT64_MAX : static_cast<int64_t>(out);
+}
+
 std::optional<int> ExportFormatForKeyword(std::string_view keyword) {
   for (const Choice& c : kKeywords)
     if (keyword == c.word) return c.format;
   return std::nullopt;
 }
 
-int ExportFormatForName(std::string_view file_name) {
+std::optional<int> ExportFormatForName(std::string_view file_name) {
   const std::size_t slash = file_name.find_last_of('/');
   const std::string_view base =
       slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
@@ -164,7 +173,18 @@ int ExportFormatForName(std::string_view file_name) {
     for (const Choice& c : kExtensions)
       if (SameInAnyCase(extension, c.word)) return c.format;
   }
-  return SF_FORMAT_WAV | kPcm16;
+  return std::nullopt;
+}
+
+const char* ExportFormatWord(int format) {
+  for (const Choice& c : kKeywords)
+    if (format == c.format) return c.word;
+  return "UNKNOWN";
+}
+
+int ExportRate(int format) {
+  constexpr int kOpusRate = 48000;
+  return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? kOpusRate : kSampleRateInt;
 }
 
 }  // namespace ondul::audio

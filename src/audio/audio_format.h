@@ -30,12 +30,23 @@ bool HeaderCountIsExact(int format);
 // Frames that frames at rate become at 44100 Hz, rounded to the nearest.
 int64_t FramesAtTracRate(int64_t frames, int rate);
 
+// Frames that frames at 44100 Hz become at rate, rounded to the nearest.
+int64_t FramesFromTracRate(int64_t frames, int rate);
+
 // The format that WavExport writes for a format keyword (upper case, whole
-// word: WAV, AIFF, FLAC, OGG, MP3, AU, CAF, W64, RF64); none for another word.
+// word: WAV, AIFF, FLAC, OGG, OPUS, MP3, AU, CAF, W64, RF64); none for
+// another word.
 std::optional<int> ExportFormatForKeyword(std::string_view keyword);
 
-// The format for a file name's extension (any case); 16-bit PCM WAV for a
-// name without a known one.
-int ExportFormatForName(std::string_view file_name);
+// The format for a file name's extension (any case); none for a name
+// without one of the table's extensions.
+std::optional<int> ExportFormatForName(std::string_view file_name);
+
+// The keyword of a format that WavExport writes ("FLAC", "OPUS").
+const char* ExportFormatWord(int format);
+
+// The rate a format is written at: 44100 Hz, but 48000 Hz for Opus, which
+// takes none nearer (libsndfile's Opus writer refuses 44100).
+int ExportRate(int format);
 
 }  // namespace ondul::audio

@@ -7,30 +7,35 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "rexx/functions.h"
-#include "rexx/readers.h"
-#include "rexx/report.h"
 #include "audio/audio_export.h"
 #include "audio/audio_format.h"
 #include "audio/audio_import.h"
-#include "audio/frame_checks.h"
-#include "audio/sound_file.h"
-#include "frame/check_trac.h"
-#include "frame/overflow_count.h"
 #include "audio/dither.h"
+#include "audio/export_options.h"
+#include "audio/frame_checks.h"
+#include "audio/library_headroom.h"
+#include "audio/sound_file.h"
+#include "core/headroom.h"
 #include "core/sample.h"
 #include "core/work_memory.h"
+#include "frame/check_trac.h"
+#include "frame/overflow_count.h"
+#include "rexx/functions.h"
+#include "rexx/readers.h"
+#include "rexx/report.h"
 
 namespace ondul {
 namespace {
 
 // ErrorCodes 120, 121, 122, 125 and 126 are answered as a status (WavImport:
-// negated) after a block that names the file and the reason; 123 and 124
-// refuse the call, and so does 107, for work memory that cannot be had (in a
-// block that names no function, as every work-memory report does). The
+// negated) after a block that names the file and the reason; 123, 124 and
+// 127 (after a line with the refused option and the reason) refuse the
+// call, and so does 107, for work memory that cannot be had (in a block
+// that names no function, as every work-memory report does). The
 // layer's memory is all work memory: file names are the arguments' own
 // characters, reasons are held in place.
 using audio::kOpenFailed;
+using audio::kResamplerFailed;
 constexpr unsigned kBadChannels = Number(ErrorCode::kInvalidChannelChoice);
 
 // The error block, then the line that names the file and the reason.
@@ -74,6 +79,8 @@ bool ReadOptionalPointer(const Args& args, unsigned index, unsigned fn, bool* gi
 
 // The query has one failure status, 120, whatever went wrong with the file.
 unsigned fn::WavQueryAudio(const Args& args, Result& result, unsigned fn) {
+  const Headroom decoder_room(HeadroomFor(audio::DecoderNeed()));
+  if (!decoder_room) return RefuseForMemory();
   SF_INFO info{};
   const char* name = nullptr;
   audio::SourceFile file;
@@ -104,6 +111,8 @@ unsigned fn::WavImport(const Args& args, Result& result, unsigned fn) {
   if (!audio::ParseImportOptions(args.text(3), &options))
     return Refuse(fn, ErrorCode::kInvalidImportOption);
 
+  const Headroom decoder_room(HeadroomFor(audio::DecoderNeed()));
+  if (!decoder_room) return RefuseForMemory();
   SF_INFO info{};
   const char* name = nullptr;
   audio::SourceFile file;
@@ -177,32 +186,50 @@ unsigned fn::WavExport(const Args& args, Result& result, unsigned fn) {
     ReportFile(fn, kOpenFailed, name, "the name holds a zero byte");
     return AnswerNumber(result, kOpenFailed);
   }
-  int format = audio::ExportFormatForName(name);
-  if (args.length(4) > 0) {
-    const std::optional<int> chosen = audio::ExportFormatForKeyword(args.text(4));
-    if (!chosen) return Refuse(fn, ErrorCode::kInvalidAudioFormat);
-    format = *chosen;
+  // A format word chooses; else the extension, and a name with neither is
+  // refused rather than given a format it does not name.
+  const std::optional<int> chosen = args.length(4) > 0 ? audio::ExportFormatForKeyword(args.text(4))
+                                                       : audio::ExportFormatForName(name);
+  if (!chosen) return Refuse(fn, ErrorCode::kInvalidAudioFormat);
+  const int format = *chosen;
+  audio::ExportOptions options;
+  audio::Reason refused;
+  if (!audio::ParseExportOptions(args.text(5), format, &options, &refused)) {
+    ReportError(fn, ErrorCode::kInvalidExportOption);
+    std::printf("       %s\n", refused.text());
+    return kRefused;
   }
   // The tracs are checked before the file is touched.
   const Run from_left = CheckTrac(left, n, fn);
   if (!from_left) return kRefused;
   Run from_right;
   if (stereo && !(from_right = CheckTrac(right, n, fn))) return kRefused;
-  // The block the frames go through, before the file is made.
-  const audio::ExportBlock block(format, stereo ? 2 : 1);
+  // The block the frames go through, and the resampler of a format written
+  // at another rate, before the file is made.
+  const int channels = stereo ? 2 : 1;
+  const audio::ExportBlock block(format, channels);
   if (!block) return RefuseForMemory();
+  const int rate = audio::ExportRate(format);
+  audio::Reason reason;
+  audio::RateConverter converter;
+  if (rate != kSampleRateInt && !converter.Start(kSampleRateInt, rate, channels, &reason)) {
+    ReportFile(fn, kResamplerFailed, name, reason.text());
+    return AnswerNumber(result, kResamplerFailed);
+  }
 
   SF_INFO info{};
-  info.samplerate = kSampleRateInt;
-  info.channels = stereo ? 2 : 1;
+  info.samplerate = rate;
+  info.channels = channels;
   info.format = format;
-  audio::Reason reason;
   audio::TargetFile file;
   unsigned status = file.Open(name, &info, &reason);
+  // The encoder's settings, before its first frame.
+  if (status == 0 && !audio::ApplyExportOptions(file.get(), format, options, &reason))
+    status = kOpenFailed;
   if (status == 0) {
-    status =
-        audio::WriteAudio(file.get(), format, from_left.samples(n),
-                          stereo ? from_right.samples(n) : std::span<int16_t>{}, block, &reason);
+    status = audio::WriteAudio(file.get(), format, from_left.samples(n),
+                               stereo ? from_right.samples(n) : std::span<int16_t>{}, block,
+                               &converter, &reason);
     // Closing is where coded formats write their last blocks; the file takes
     // the target's place only when every write succeeded.
     status = file.Close(status, &reason);

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "audio/audio_format.h"
+#include "audio/library_headroom.h"
+#include "core/headroom.h"
 #include "core/sample.h"
 #include "core/work_memory.h"
 
@@ -208,6 +210,9 @@ unsigned DecodeAudio(SNDFILE* file, const SourceInfo& info, const ChannelPlan& p
   if (resampled_rate) resampled = WorkArray<float>(kOutFrames * static_cast<std::size_t>(k));
   if (!block || !chosen || (resampled_rate && !resampled)) return kNoWorkMemory;
   Resampler resampler;
+  // libsoxr's memory, which it does not all check, sure before it is made.
+  const Headroom room(resampled_rate ? HeadroomFor(ResamplerNeed(info.rate, k)) : 0);
+  if (!room) return kNoWorkMemory;
   if (resampled_rate) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);

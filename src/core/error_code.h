@@ -41,14 +41,18 @@ namespace ondul {
   ROW(kWorkMemoryNotAllocated, 107, "error in allocmem:\n")                                 \
   ROW(kWorkMemoryNotReleased, 108, "error in freemem:\n")                                   \
   /* The sound-file functions: each of 120, 121, 122, 125 and 126 is */                     \
-  /* followed by a line with the file's name and the reason. */                             \
+  /* followed by a line with the file's name and the reason, 127 by a */                    \
+  /* line with the refused option and the reason. */                                        \
   ROW(kAudioNotOpened, 120, "error open audio file:\n")                                     \
   ROW(kAudioNotRead, 121, "error read audio data:\n")                                       \
   ROW(kAudioNotWritten, 122, "error write audio data:\n")                                   \
-  ROW(kInvalidAudioFormat, 123, "invalid format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)\n") \
+  ROW(kInvalidAudioFormat, 123,                                                             \
+      "invalid format (WAV|AIFF|FLAC|OGG|OPUS|MP3|AU|CAF|W64|RF64)\n")                       \
   ROW(kInvalidImportOption, 124, "invalid option (NODITHER|CHANNELS=n[,m])\n")              \
   ROW(kInvalidChannelChoice, 125, "invalid choice of channels:\n")                          \
   ROW(kResamplerFailed, 126, "error in resampler:\n")                                       \
+  ROW(kInvalidExportOption, 127,                                                            \
+      "invalid option (QUALITY=0..1 for FLAC OGG OPUS MP3|CBR=kbps for MP3):\n")            \
   /* WavPlay: followed by a line with the device's name and the reason. */                  \
   ROW(kAudioDeviceFailed, 130, "error in audio device:\n")
 

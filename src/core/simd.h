@@ -29,11 +29,6 @@
 #include <cstdint>
 #include <cstring>
 
-// A vector of 32 bytes passed between two of the inlined operations below
-// draws GCC's note that such arguments are passed differently when AVX is
-// off; no vector crosses a real call, so the note does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #if defined(__x86_64__)
 #define ONDUL_SIMD_AVX2 1
 #include <immintrin.h>  // declares the builtins of every x86 extension

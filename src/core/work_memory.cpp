@@ -1,5 +1,7 @@
 #include "core/work_memory.h"
 
+#include "core/headroom.h"
+
 #include <atomic>
 #include <cstdlib>
 
@@ -24,8 +26,10 @@ std::size_t AtLeastOne(std::size_t bytes) { return bytes == 0 ? 1 : bytes; }
 
 }  // namespace
 
-// Counts the block in, unless that would pass the limit.
+// Counts the block in, unless that would pass the limit or take the room
+// claimed for a library's call.
 bool CountIn(std::size_t bytes) noexcept {
+  if (!RoomBesideClaims(bytes)) return false;
   const std::size_t limit = Limit().load(std::memory_order_relaxed);
   std::size_t live = live_bytes.load(std::memory_order_relaxed);
   do {

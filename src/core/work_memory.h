@@ -9,6 +9,8 @@
 //
 // Every block is counted while it is live, against a limit that tests set
 // to make the library's memory run out where they choose, in any build.
+// While a call into one of the libraries under the package holds a claim
+// on the room it needs (core/headroom.h), a block is had only beside it.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +26,8 @@ void* TryAllocateZeroed(std::size_t bytes) noexcept;
 void Deallocate(void* block, std::size_t bytes) noexcept;
 
 // Counts memory obtained some other way (a mapping) in and out: false when
-// it would pass the limit, and then it must not be obtained.
+// it would pass the limit, or take the room that a call into a library has
+// claimed (core/headroom.h), and then it must not be obtained.
 bool CountIn(std::size_t bytes) noexcept;
 void CountOut(std::size_t bytes) noexcept;
 

@@ -281,7 +281,7 @@ struct UniformTransfer {
                                               simd::LoadSamples<Isa>(d + j), ev, &term);
         whole[h] = simd::TruncToInt32<Isa>(x);
         if constexpr (kEnvelope == Envelope::kLog) {
-          const F64 t = simd::ToF64<Isa>(whole[h]);
+          const F64 t = simd::Truncate<Isa>(x);
           const int alike =
               simd::LaneBits(simd::TruncatesAlike(x, t, simd::Abs(term) + simd::Abs(x)));
           if (alike != (1 << kLanes) - 1) {

@@ -3,9 +3,9 @@
 #include "fx/graph_eq_design.h"
 
 #include <cmath>
-#include <thread>
 
 #include "core/sample.h"
+#include "core/threads.h"
 #include "core/work_memory.h"
 
 namespace ondul::fx {
@@ -18,7 +18,9 @@ constexpr double kSpan = 2048.0;
 
 // Below this many sin/cos pairs a design is done on the calling thread.
 constexpr int64_t kThreadedDesign = 1 << 16;
-constexpr unsigned kMaxThreads = 8;
+// A threaded design cuts the taps into this many ranges, which the threads
+// take in turn.
+constexpr int32_t kDesignParts = 64;
 
 struct Design {
   const BandEdges* edges;
@@ -52,12 +54,6 @@ void AddBands(const Design& d, int32_t i0, int32_t i1) {
   }
 }
 
-unsigned DesignThreads(int32_t bands, int32_t centre) {
-  if (int64_t{bands} * centre < kThreadedDesign) return 1;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : (cores < kMaxThreads ? cores : kMaxThreads);
-}
-
 }  // namespace
 
 void GraphEqBandEdges(std::span<BandEdges> edges) {
@@ -86,22 +82,15 @@ bool DesignGraphEq(std::span<const double> gains, std::span<double> taps) {
     window.get()[i] = 0.54 - 0.46 * std::cos(i * kTwoPi / (length - 1));
 
   const Design d{edges, gains.data(), bands, window.get(), taps.data(), centre};
-  const unsigned parts = DesignThreads(bands, centre);
   const int32_t pairs = centre + 1;  // i = 0 to centre
-  std::thread threads[kMaxThreads];
-  unsigned started = 0;
-  for (unsigned t = 1; t < parts; ++t) {
-    const int32_t i0 = static_cast<int32_t>(int64_t{pairs} * t / parts);
-    const int32_t i1 = static_cast<int32_t>(int64_t{pairs} * (t + 1) / parts);
-    try {
-      threads[started] = std::thread(AddBands, std::cref(d), i0, i1);
-      ++started;
-    } catch (...) {  // no thread to be had: that part is done here instead
-      AddBands(d, i0, i1);
-    }
-  }
-  AddBands(d, 0, static_cast<int32_t>(int64_t{pairs} / parts));
-  for (unsigned t = 0; t < started; ++t) threads[t].join();
+  const int32_t parts = int64_t{bands} * centre < kThreadedDesign
+                            ? 1
+                            : (pairs < kDesignParts ? pairs : kDesignParts);
+  threads::ParallelFor(static_cast<std::size_t>(parts), [&](std::size_t part, unsigned) {
+    const int64_t t = static_cast<int64_t>(part);
+    AddBands(d, static_cast<int32_t>(pairs * t / parts),
+             static_cast<int32_t>(pairs * (t + 1) / parts));
+  });
   return true;
 }
 

@@ -6,19 +6,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
+#include "fx/fft_plans.h"
 #include "fx/graph_eq_direct.h"
 #include "core/sample.h"
+#include "core/threads.h"
 #include "core/work_memory.h"
 
 namespace ondul::fx {
 namespace {
-
-// FFTW's planner is not safe to call from two threads at once; executing
-// distinct plans is.
-std::mutex planner_mutex;
 
 constexpr double kUnitRoundoff = 0x1p-53;
 // The bound is taken this many times over: it then also covers the
@@ -77,13 +73,9 @@ std::size_t FftFir::FftSize(std::size_t taps) {
 }
 
 void FftFir::Release() {
-  if (forward_ != nullptr || inverse_ != nullptr) {
-    std::lock_guard lock(planner_mutex);
-    if (forward_ != nullptr) fftw_destroy_plan(Plan(forward_));
-    if (inverse_ != nullptr) fftw_destroy_plan(Plan(inverse_));
-  }
   forward_ = inverse_ = nullptr;
-  for (Part& part : parts_) part = Part{};
+  buffers_.reset();
+  buffers_memory_.reset();
   taps_memory_.reset();
   taps_spectrum_ = nullptr;
   threads_ = 0;
@@ -96,33 +88,42 @@ bool FftFir::Prepare(std::span<const double> h, unsigned threads) {
   size_ = FftSize(length);
   block_ = size_ - length + 1;
   const std::size_t bins = size_ / 2 + 1;
-  threads_ = threads < 1 ? 1 : (threads > kMaxThreads ? kMaxThreads : threads);
   taps_memory_ = WorkArray<unsigned char>(kAlignment + bins * sizeof(fftw_complex));
   bool have = static_cast<bool>(taps_memory_);
   if (have) taps_spectrum_ = Carver(taps_memory_.get()).Take(0);
-  const std::size_t part_bytes = kAlignment + Aligned(size_ * sizeof(double)) +
-                                 Aligned(bins * sizeof(fftw_complex)) +
-                                 Aligned(size_ * sizeof(int16_t)) + length * sizeof(int16_t);
-  for (unsigned t = 0; t < threads_ && have; ++t) {
-    Part& part = parts_[t];
-    part.memory = WorkArray<unsigned char>(part_bytes);
-    have = static_cast<bool>(part.memory);
-    if (!have) break;
-    Carver carve(part.memory.get());
-    part.buffer = static_cast<double*>(carve.Take(size_ * sizeof(double)));
-    part.spectrum = carve.Take(bins * sizeof(fftw_complex));
-    part.inputs = static_cast<int16_t*>(carve.Take(size_ * sizeof(int16_t)));
-    part.below = static_cast<int16_t*>(carve.Take(length * sizeof(int16_t)));
+  const std::size_t thread_bytes = Aligned(size_ * sizeof(double)) +
+                                   Aligned(bins * sizeof(fftw_complex)) +
+                                   Aligned(size_ * sizeof(int16_t));
+  // Buffers for as many threads as the memory allows: half as many at each
+  // refusal.
+  for (unsigned t = threads < 1 ? 1 : threads; have; t /= 2) {
+    buffers_ = WorkArray<Buffers>(t);
+    buffers_memory_ = WorkArray<unsigned char>(kAlignment + t * thread_bytes);
+    if (buffers_ && buffers_memory_) {
+      threads_ = t;
+      break;
+    }
+    buffers_.reset();
+    buffers_memory_.reset();
+    have = t > 1;
   }
   if (have) {
-    // Planned once on the first part's arrays; every part's arrays have the
-    // alignment the plans were made for.
-    std::lock_guard lock(planner_mutex);
-    const int m = static_cast<int>(size_);
-    forward_ =
-        fftw_plan_dft_r2c_1d(m, parts_[0].buffer, Complex(parts_[0].spectrum), FFTW_ESTIMATE);
-    inverse_ =
-        fftw_plan_dft_c2r_1d(m, Complex(parts_[0].spectrum), parts_[0].buffer, FFTW_ESTIMATE);
+    Carver carve(buffers_memory_.get());
+    for (unsigned t = 0; t < threads_; ++t) {
+      Buffers& part = buffers_.get()[t];
+      part.buffer = static_cast<double*>(carve.Take(size_ * sizeof(double)));
+      part.spectrum = carve.Take(bins * sizeof(fftw_complex));
+      part.inputs = static_cast<int16_t*>(carve.Take(size_ * sizeof(int16_t)));
+      part.recomputed = 0;
+      part.wrapped = 0;
+    }
+    // The process's plans of this size, made on the first thread's arrays if
+    // there are none yet; every thread's arrays have the alignment they need.
+    Buffers& first = buffers_.get()[0];
+    if (const RealPlans* plans = PlansOfSize(size_, first.buffer, first.spectrum)) {
+      forward_ = plans->forward;
+      inverse_ = plans->inverse;
+    }
   }
   if (!have || forward_ == nullptr || inverse_ == nullptr) {
     Release();
@@ -130,7 +131,7 @@ bool FftFir::Prepare(std::span<const double> h, unsigned threads) {
   }
 
   // The taps' spectrum, and what the error bound needs to know of it.
-  double* buffer = parts_[0].buffer;
+  double* buffer = buffers_.get()[0].buffer;
   double sum_abs = 0, sum_squares = 0;
   for (std::size_t i = 0; i < size_; ++i) {
     const double t = i < length ? h[i] : 0.0;
@@ -167,7 +168,7 @@ bool FftFir::Prepare(std::span<const double> h, unsigned threads) {
   return true;
 }
 
-double FftFir::ConvolveBlock(Part& part, std::size_t count) {
+double FftFir::ConvolveBlock(Buffers& part, std::size_t count) {
   const std::size_t filled = h_.size() - 1 + count;
   // Squares of samples are whole numbers below 2^31 and there are at most
   // 2^21 of them: every partial sum is exact in double, in any order, so
@@ -207,15 +208,19 @@ double FftFir::ConvolveBlock(Part& part, std::size_t count) {
   return fft_per_norm_ * std::sqrt(sum_squares) + direct_per_peak_ * peak;
 }
 
-void FftFir::FilterPart(Part& part, int16_t* x, std::size_t start, std::size_t end) {
+void FftFir::FilterPart(Buffers& part, int16_t* x, const int16_t* below, std::size_t start,
+                        std::size_t end) {
   const std::size_t history = h_.size() - 1;
   for (std::size_t e = end; e > start;) {
     const std::size_t s = e - start > block_ ? e - block_ : start;
     // The inputs of outputs s to e − 1: those below the part's start from
-    // the copy made before any part began, the rest from the span itself,
-    // which this part has not yet stored into below e.
+    // the copy made before any part began (zeros before the span), the rest
+    // from the span itself, which this part has not yet stored into below e.
     const std::size_t from_below = s - start < history ? history - (s - start) : 0;
-    std::memcpy(part.inputs, part.below + (history - from_below), from_below * sizeof(int16_t));
+    if (below != nullptr)
+      std::memcpy(part.inputs, below + (history - from_below), from_below * sizeof(int16_t));
+    else
+      std::memset(part.inputs, 0, from_below * sizeof(int16_t));
     std::memcpy(part.inputs + from_below, x + (s + from_below - history),
                 (e - s + history - from_below) * sizeof(int16_t));
     const double bound = ConvolveBlock(part, e - s);
@@ -250,45 +255,64 @@ void FftFir::FilterPart(Part& part, int16_t* x, std::size_t start, std::size_t e
   }
 }
 
+namespace {
+
+// Blocks in each part of a span of the given number of blocks, for FFTs
+// of size m.
+std::size_t BlocksPerPart(std::size_t blocks, std::size_t m, double part_work) {
+  const double block_work = static_cast<double>(m) * std::log2(static_cast<double>(m));
+  const std::size_t least = static_cast<std::size_t>(std::ceil(part_work / block_work));
+  const std::size_t per_part = (blocks + FftFir::kParts - 1) / FftFir::kParts;
+  return per_part > least ? per_part : (least < 1 ? 1 : least);
+}
+
+}  // namespace
+
+std::size_t FftFir::Parts(std::size_t n, std::size_t taps, double part_work) {
+  const std::size_t m = FftSize(taps), block = m - taps + 1;
+  const std::size_t blocks = (n + block - 1) / block;
+  const std::size_t per_part = BlocksPerPart(blocks, m, part_work);
+  return blocks == 0 ? 1 : (blocks + per_part - 1) / per_part;
+}
+
 std::size_t FftFir::Apply(std::span<int16_t> x, int64_t& wrapped) {
   const std::size_t n = x.size(), history = h_.size() - 1;
-  // At least one block a part.
-  std::size_t count = n / block_;
-  count = count < 1 ? 1 : (count > threads_ ? threads_ : count);
-  std::size_t starts[kMaxThreads + 1];
-  for (std::size_t t = 0; t <= count; ++t) starts[t] = n * t / count;
-  for (std::size_t t = 0; t < count; ++t) {
-    // Part t's history below its start, before any part stores a sample.
+  std::size_t parts = threads_ > 1 ? Parts(n, h_.size(), part_work_) : 1;
+  // Part j ends j·part samples below the span's end.
+  const std::size_t part = BlocksPerPart((n + block_ - 1) / block_, size_, part_work_) * block_;
+  // The history below each part's start, before any part stores a sample.
+  WorkArray<int16_t> below;
+  if (parts > 1) below = WorkArray<int16_t>(parts * history);
+  if (!below) parts = 1;
+  for (std::size_t j = 0; j + 1 < parts; ++j) {
+    const std::size_t start = n - (j + 1) * part;
     for (std::size_t k = 0; k < history; ++k) {
       const std::size_t back = history - k;
-      parts_[t].below[k] = starts[t] >= back ? x[starts[t] - back] : 0;
-    }
-    parts_[t].recomputed = 0;
-    parts_[t].wrapped = 0;
-  }
-  std::thread threads[kMaxThreads];
-  for (std::size_t t = 1; t < count; ++t) {
-    try {
-      threads[t] = std::thread(&FftFir::FilterPart, this, std::ref(parts_[t]), x.data(), starts[t],
-                               starts[t + 1]);
-    } catch (...) {  // no thread to be had: this part is filtered here
-      FilterPart(parts_[t], x.data(), starts[t], starts[t + 1]);
+      below.get()[j * history + k] = start >= back ? x[start - back] : 0;
     }
   }
-  FilterPart(parts_[0], x.data(), starts[0], starts[1]);
-  std::size_t recomputed = parts_[0].recomputed;
-  wrapped += parts_[0].wrapped;
-  for (std::size_t t = 1; t < count; ++t) {
-    if (threads[t].joinable()) threads[t].join();
-    recomputed += parts_[t].recomputed;
-    wrapped += parts_[t].wrapped;
+  for (unsigned t = 0; t < threads_; ++t) {
+    buffers_.get()[t].recomputed = 0;
+    buffers_.get()[t].wrapped = 0;
+  }
+  threads::Team team(parts < threads_ ? static_cast<unsigned>(parts) : threads_);
+  team.Run(parts, [&](std::size_t j, unsigned thread) {
+    const std::size_t end = n - j * part;
+    const bool lowest = j + 1 == parts;
+    FilterPart(buffers_.get()[thread], x.data(), lowest ? nullptr : below.get() + j * history,
+               lowest ? 0 : end - part, end);
+  });
+  std::size_t recomputed = 0;
+  for (unsigned t = 0; t < threads_; ++t) {
+    recomputed += buffers_.get()[t].recomputed;
+    wrapped += buffers_.get()[t].wrapped;
   }
   return recomputed;
 }
 
 void FftFir::Values(std::span<const int16_t> x, std::span<double> y, std::span<double> bound) {
   const std::size_t history = h_.size() - 1;
-  Part& part = parts_[0];
+  Buffers& part = buffers_.get()[0];
   for (std::size_t s = 0; s < x.size(); s += block_) {
     const std::size_t e = s + block_ < x.size() ? s + block_ : x.size();
     for (std::size_t j = 0; j < e - s + history; ++j)
@@ -305,13 +329,11 @@ bool GraphEqFilter::Prepare(std::span<const double> h, std::size_t n) {
   h_ = h;
   fast_ = FftFir::Suits(h) && static_cast<double>(n) * static_cast<double>(h.size()) > kDirectWork;
   if (!fast_) return true;
-  // As many parts as the processor has cores, up to the limit, and two
-  // blocks a part at least.
-  const std::size_t block = FftFir::FftSize(h.size()) - h.size() + 1;
-  const unsigned cores = std::thread::hardware_concurrency();
-  std::size_t parts = n / (2 * block);
-  if (parts > cores) parts = cores;
-  return fir_.Prepare(h, parts < 1 ? 1 : static_cast<unsigned>(parts));
+  // As many threads as the call may use, and no more than there are parts.
+  const std::size_t parts = FftFir::Parts(n, h.size());
+  unsigned threads = parts > 1 ? threads::Count() : 1;
+  if (threads > parts) threads = static_cast<unsigned>(parts);
+  return fir_.Prepare(h, threads);
 }
 
 std::size_t GraphEqFilter::Apply(std::span<int16_t> x, int64_t& wrapped) {

@@ -1,10 +1,14 @@
 #include "fx/reverb.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "core/sample.h"
 #include "core/simd.h"
+#include "core/threads.h"
+#include "core/work_memory.h"
 
 namespace ondul::fx {
 namespace {
@@ -129,29 +133,98 @@ ONDUL_SIMD_INLINE bool Chunk(const int16_t* x, std::size_t k0, std::span<const T
   return true;
 }
 
-// The span a chunk at a time from its end back; a chunk the vectors refuse
-// output by output.
+// Outputs [begin, end) of the span x into to[0, end − begin), a chunk at a
+// time from end back; a chunk the vectors refuse output by output. Each
+// chunk is stored only after all its sources were read, so to may be
+// x + begin: the span in place.
 struct Chunks {
   template <class Isa>
-  ONDUL_SIMD_INLINE static int64_t Run(std::span<int16_t> span, std::span<const Tap> taps) {
-    int16_t* x = span.data();
-    std::size_t end = span.size();
+  ONDUL_SIMD_INLINE static int64_t Run(const int16_t* x, std::size_t begin, std::size_t end,
+                                       std::span<const Tap> taps, int16_t* to) {
     int64_t wrapped = 0;
     bool turns = Isa::kRounds;
     for (const Tap& t : taps) turns &= std::fabs(t.amplitude) < kTurnsLimit;
-    for (; end >= kChunk; end -= kChunk) {
+    for (; end - begin >= kChunk; end -= kChunk) {
       const std::size_t k0 = end - kChunk;
       int16_t out[kChunk];
       if (!Chunk<Isa, true>(x, k0, taps, out, wrapped) &&
           !(turns ? Chunk<Isa, false, true>(x, k0, taps, out, wrapped)
                   : Chunk<Isa, false>(x, k0, taps, out, wrapped)))
         for (std::size_t j = 0; j < kChunk; ++j) out[j] = Output(x, k0 + j, taps, wrapped);
-      for (std::size_t j = 0; j < kChunk; ++j) x[k0 + j] = out[j];
+      for (std::size_t j = 0; j < kChunk; ++j) to[k0 - begin + j] = out[j];
     }
-    while (end-- > 0) x[end] = Output(x, end, taps, wrapped);
+    while (end-- > begin) to[end - begin] = Output(x, end, taps, wrapped);
     return wrapped;
   }
 };
+
+int64_t OutputsPlain(const int16_t* x, std::size_t begin, std::size_t end,
+                     std::span<const Tap> taps, int16_t* to) {
+  int64_t wrapped = 0;
+  while (end-- > begin) to[end - begin] = Output(x, end, taps, wrapped);
+  return wrapped;
+}
+
+// Answers how many of the outputs were stored wrapped.
+using Outputs = int64_t (*)(const int16_t*, std::size_t, std::size_t, std::span<const Tap>,
+                            int16_t*);
+
+// Spans of fewer multiply-adds than this stay on the calling thread: below
+// it starting the workers and moving the outputs through work memory cost
+// about as much as the workers save.
+constexpr double kThreadedWork = 1 << 23;
+// On threads the span goes by waves from its end back, each wave's outputs
+// computed in blocks into work memory from the dry samples below its top
+// and stored over the span in the next wave, whose outputs read only
+// samples below. Every boundary lies a whole number of chunks from the
+// span's end, as in the pass on one thread.
+constexpr std::size_t kBlock = 2048;
+constexpr std::size_t kWave = 256 * kBlock;
+static_assert(kBlock % kChunk == 0 && kWave % kBlock == 0);
+
+std::size_t Blocks(std::size_t samples) { return (samples + kBlock - 1) / kBlock; }
+
+// False when the work memory cannot be had (nothing done then); adds the
+// outputs stored wrapped to wrapped (each output is computed once, so the
+// blocks' counts add up).
+bool ApplyOnThreads(std::span<int16_t> span, std::span<const Tap> taps, Outputs outputs,
+                    unsigned threads, int64_t& wrapped) {
+  const std::size_t n = span.size(), wave = n < kWave ? n : kWave;
+  const WorkArray<int16_t> wet(2 * wave);
+  if (!wet) return false;
+  int16_t* const x = span.data();
+  threads::Team team(Blocks(wave) < threads ? static_cast<unsigned>(Blocks(wave)) : threads);
+  std::atomic<int64_t> total{0};
+  // The wave computed last, to be stored over [stored_bottom, stored_top).
+  const int16_t* stored = nullptr;
+  std::size_t stored_bottom = 0, stored_top = 0;
+  for (std::size_t top = n, w = 0;; ++w) {
+    const std::size_t bottom = top > wave ? top - wave : 0;
+    int16_t* const into = wet.get() + (w % 2) * wave;
+    const std::size_t stores = stored != nullptr ? Blocks(stored_top - stored_bottom) : 0;
+    const std::size_t blocks = Blocks(top - bottom);
+    team.Run(stores + blocks, [&](std::size_t part, unsigned) {
+      if (part < stores) {
+        const std::size_t end = stored_top - part * kBlock;
+        const std::size_t begin = end - stored_bottom > kBlock ? end - kBlock : stored_bottom;
+        std::memcpy(x + begin, stored + (begin - stored_bottom), (end - begin) * sizeof(int16_t));
+        return;
+      }
+      const std::size_t end = top - (part - stores) * kBlock;
+      const std::size_t begin = end - bottom > kBlock ? end - kBlock : bottom;
+      total.fetch_add(outputs(x, begin, end, taps, into + (begin - bottom)),
+                      std::memory_order_relaxed);
+    });
+    if (blocks == 0) {
+      wrapped += total.load(std::memory_order_relaxed);
+      return true;
+    }
+    stored = into;
+    stored_bottom = bottom;
+    stored_top = top;
+    top = bottom;
+  }
+}
 
 }  // namespace
 
@@ -163,7 +236,14 @@ int64_t ApplyReverbPlain(std::span<int16_t> span, std::span<const Tap> taps) {
 }
 
 int64_t ApplyReverb(std::span<int16_t> span, std::span<const Tap> taps) {
-  return simd::Pick<Chunks>(ApplyReverbPlain)(span, taps);
+  const Outputs outputs = simd::Pick<Chunks>(OutputsPlain);
+  const double work = static_cast<double>(span.size()) * static_cast<double>(taps.size());
+  if (work >= kThreadedWork) {
+    const unsigned threads = threads::Count();
+    int64_t wrapped = 0;
+    if (threads > 1 && ApplyOnThreads(span, taps, outputs, threads, wrapped)) return wrapped;
+  }
+  return outputs(span.data(), 0, span.size(), taps, span.data());
 }
 
 }  // namespace ondul::fx

@@ -23,8 +23,10 @@ struct Tap {
 // Both answer how many samples were stored wrapped: those whose conversion
 // after any of their taps gave a value outside the 16-bit range (outside 32
 // bits or NaN, stored as 0, included), each counted once.
-// Vectorised on the active SIMD path, chunks of outputs at a time, with the
-// results of ApplyReverbPlain, the definition one output at a time.
+// Vectorised on the active SIMD path, chunks of outputs at a time, and a
+// long span on several threads (threads::Count(); work memory of 2 MB at
+// most, without which it stays on the calling thread), with the results of
+// ApplyReverbPlain, the definition one output at a time.
 int64_t ApplyReverb(std::span<int16_t> span, std::span<const Tap> taps);
 int64_t ApplyReverbPlain(std::span<int16_t> span, std::span<const Tap> taps);
 

@@ -181,12 +181,13 @@
       "     [> pointer to right channel]\n"                                                       \
       "     [> options (NODITHER CHANNELS=n[,m])]\n"                                              \
       "      < n_frames | -error\n")                                                              \
-  ROW(WavExport, 34, 4, 5, kReport, "Export",                                                     \
+  ROW(WavExport, 34, 4, 6, kReport, "Export",                                                     \
       "      > file name\n"                                                                       \
       "      > pointer to left channel\n"                                                         \
       "      > pointer to right channel (empty: mono)\n"                                          \
       "      > length (samples)\n"                                                                \
-      "     [> format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)]\n"                                 \
+      "     [> format (WAV|AIFF|FLAC|OGG|OPUS|MP3|AU|CAF|W64|RF64; empty: by the extension)]\n"   \
+      "     [> options (QUALITY=0..1 CBR=kbps)]\n"                                                \
       "      < 0 | error\n")                                                                      \
   /* Levels. */                                                                                   \
   ROW(WavStats, 35, 3, 3, kReport, "Stats",                                                       \

@@ -1,5 +1,6 @@
 #include "rexx/readers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -28,7 +29,12 @@ bool ScanPointer(const char* text, int32_t* out) {
   return true;
 }
 
-int32_t ReadWhole(const char* text) { return static_cast<int32_t>(std::strtol(text, nullptr, 10)); }
+int32_t ReadWhole(const char* text) {
+  // strtol saturates at the ends of long; a 32-bit long ends at those of
+  // int32_t, and so does the value here (a cast would wrap it modulo 2^32).
+  const long value = std::strtol(text, nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
 
 double ReadReal(const char* text) { return std::strtod(text, nullptr); }
 

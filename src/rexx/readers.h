@@ -15,7 +15,10 @@ namespace ondul {
 bool ScanPointer(const char* text, int32_t* out);
 
 // atoi: blanks skipped, optional sign, digits up to the first other
-// character, 0 when there are none; as the C library's atoi on this platform.
+// character, 0 when there are none; as the atoi of the 32-bit platform these
+// functions come from, a value beyond -2147483648..2147483647 is the nearer
+// end of that range (so that the caller's own check refuses it), never its
+// remainder modulo 2^32.
 int32_t ReadWhole(const char* text);
 
 // atof: the C library's conversion, 0 for a text without a number.

@@ -1,8 +1,17 @@
-/* The import-process-export example, run as documented on a FLAC file that
-   SoX makes: two seconds of 48 kHz 24-bit stereo, imported, normalised,
-   faded and exported as MP3, then again as FLAC. */
-address system 'sox -D -V1 -r 48000 -n -c 2 -b 24 in.flac synth 2 sine 440 sine 660 vol 0.25'
-call examples 'import_export', 'out.mp3'
-parse source . . me
-address system 'regina "'left(me, lastpos('/tests/e2e/', me))'examples/import_export.rexx" in.flac out.flac'
-address system 'echo out.flac $(soxi -r out.flac) $(soxi -c out.flac) $(soxi -b out.flac) $(soxi -s out.flac)'
+/* The import-process-export example on the files other programs write: a
+   48 kHz 24-bit WAV with a LIST chunk, an MP3 at 22050 Hz, an 8-bit WAV at
+   8000 Hz and a float WAV of three channels; each output is read back
+   (-1 dBFS, 44100 Hz, the length of the input at that rate). An output
+   that names the input is refused, and so is a missing argument. */
+call RxFuncAdd 'WavLoadFuncs', 'Ondul', 'WavLoadFuncs'
+call WavLoadFuncs
+call testfiles
+call example 'import_export rec48.wav'
+call example 'import_export voice.mp3 voice.flac'
+call example 'import_export old8.wav old16.wav'
+call example 'import_export multi.wav multi.ogg'
+call readback 'out.mp3', 'voice.flac', 'old16.wav', 'multi.ogg'
+call example 'import_export voice.mp3 ./voice.mp3'
+call example 'import_export'
+call example 'import_export missing.wav x.wav'
+call WavDropFuncs

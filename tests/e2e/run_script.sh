@@ -2,6 +2,8 @@
 # Runs one REXX script under regina with the library of a build and compares
 # its whole standard output with the expected file beside it (NAME.out).
 # usage: run_script.sh SCRIPT.rexx LIBRARY_DIR [SANITIZED [HOST]]
+# SANITIZED: OFF, ON (AddressSanitizer and UndefinedBehaviorSanitizer) or
+# THREAD (ThreadSanitizer), as the library was built.
 # HOST: a program that runs the script in place of regina (the thread tests).
 # Under user emulation (a cross build) ONDUL_EMULATED is set, and
 # ONDUL_TARGET_BIN names a directory whose regina runs the target's one: it
@@ -24,9 +26,14 @@ export ONDUL_TESTDATA=$here/data
 export REGINA_MACROS=$(cd "$(dirname "$0")" && pwd)/lib
 if [ "$sanitized" = ON ]; then
   # The interpreter is not built with the sanitizers: preload their runtimes.
+  here_lib=$(cd "$(dirname "$0")" && pwd)
   export LD_PRELOAD="$(g++ -print-file-name=libasan.so):$(g++ -print-file-name=libubsan.so)"
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:suppressions=$here_lib/asan.supp
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+elif [ "$sanitized" = THREAD ]; then
+  # A report fails the test (its exit status, and the text on standard error).
+  export LD_PRELOAD="$(g++ -print-file-name=libtsan.so)"
+  export TSAN_OPTIONS=halt_on_error=1
 fi
 
 # A script with a NAME.limit file runs with the library's memory limited to
@@ -40,7 +47,7 @@ limit_file=${script%.rexx}.limit
 limit_kib=unlimited
 if [ -f "$limit_file" ]; then
   limit=$(cat "$limit_file")
-  if [ "$sanitized" = ON ] || [ -n "${ONDUL_EMULATED:-}" ]; then
+  if [ "$sanitized" != OFF ] || [ -n "${ONDUL_EMULATED:-}" ]; then
     export ONDUL_TEST_MEMORY_LIMIT=$limit
   else
     base_kib=$(cd "$work" && regina "$here/lib/VMPEAK.rexx" | tail -n 1)

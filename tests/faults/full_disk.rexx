@@ -4,9 +4,10 @@
    answer the writer's failure status with the system's reason and leave
    the old file byte for byte as it was, or no file where there was none,
    and no temporary file; the first write that fits leaves exactly the file
-   the same call writes on a disk with room (an Ogg file: the same samples,
-   as its stream's serial number is drawn at random). Each write runs in a
-   child interpreter, whose error block is judged here, not printed. */
+   the same call writes on a disk with room (an Ogg file, Vorbis or Opus:
+   the same samples, as its stream's serial number is drawn at random).
+   Each write runs in a child interpreter, whose error block is judged
+   here, not printed. */
 parse arg role writer file .
 if role = 'CHILD' then signal child
 parse source . . me
@@ -23,7 +24,7 @@ address system 'regina' me 'CHILD WavWriteMono' room'/old 1000 OLD' with output 
 old = whole(room'/old')
 if length(old) \= 2044 then say 'no old file:' made.1
 
-writers = 'WavWriteMono WavWriteStereo WAV AIFF FLAC OGG MP3 AU CAF W64 RF64'
+writers = 'WavWriteMono WavWriteStereo WAV AIFF FLAC OGG OPUS MP3 AU CAF W64 RF64'
 do w = 1 to words(writers)
   writer = word(writers, w)
   reason = 'No space left on device.'
@@ -83,7 +84,7 @@ write: procedure expose me answer block
    (decoded by a child into a WAV file beside the disk). */
 written: procedure expose me room
   parse arg file, writer
-  if writer \= 'OGG' then return whole(file)
+  if writer \= 'OGG' & writer \= 'OPUS' then return whole(file)
   address system 'regina' me 'CHILD DECODE' file room'/decoded.wav' with output stem out.
   return whole(room'/decoded.wav')
 

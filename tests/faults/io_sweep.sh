@@ -147,7 +147,7 @@ for file in u8.wav s16.wav s24.wav x24.wav s16.aiff s16.flac v.ogg m.mp3; do
   start read_sweep import $file
   start read_sweep query $file
 done
-for format in WAV AIFF FLAC OGG MP3 AU CAF W64 RF64; do
+for format in WAV AIFF FLAC OGG OPUS MP3 AU CAF W64 RF64; do
   start write_sweep "WavExport $format" 122 "System error :" export out.x $format
 done
 start write_sweep "WavWriteMono WAV" 102 "error close file" mono out.wav

@@ -1,7 +1,9 @@
 /* Two interpreter threads of one process share tracs, and the dropper drops
    each while the worker's call on it runs: first a long reverb, then a WAV
    write into a pipe that the dropper reads, a call that keeps only the
-   trac's address. Each call finishes on the samples it started with, later
+   trac's address. The reverb runs on two threads (the test sets
+   ONDUL_THREADS), so that however many processors the machine has the
+   drop comes while it runs. Each call finishes on the samples it started with, later
    calls on the pointer are refused, and the trac allocated meanwhile is
    another one, untouched. */
 parse arg role
@@ -12,10 +14,10 @@ if role = 'dropper' then signal dropper
 call WavLoadFuncs
 p = WavAllocTrac(n)
 call WavSinOsc p, n, 440, 0.5
-do i = 1 to 128
+do i = 1 to 256
   delay.i = 100 * i; amplitude.i = 0.001
 end
-delay.0 = 128; amplitude.0 = 128
+delay.0 = 256; amplitude.0 = 256
 call HostPost 'trac', p
 call HostPost 'started'
 r = WavReverb(p, n, 'delay.', 'amplitude.')

@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "audio/audio_format.h"
 #include "audio/audio_import.h"
 #include "audio/dither.h"
+#include "audio/export_options.h"
 
 namespace ondul::audio {
 namespace {
@@ -51,16 +53,115 @@ TEST(AudioFormat, FramesAtTheTracRateAreRounded) {
 }
 
 TEST(AudioFormat, ExportFormatByKeywordOrExtension) {
-  EXPECT_EQ(ExportFormatForKeyword("FLAC"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-  EXPECT_EQ(ExportFormatForKeyword("MP3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
-  for (const char* word : {"flac", "FLA", "FLACX", "", "MP4"})
+  constexpr int kPcm16 = SF_FORMAT_PCM_16;
+  const int vorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS, opus = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+  const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  struct Case {
+    const char* word;
+    int format;
+    std::vector<const char*> extensions;
+  } cases[] = {
+      {"WAV", SF_FORMAT_WAV | kPcm16, {"wav"}},
+      {"AIFF", SF_FORMAT_AIFF | kPcm16, {"aif", "aiff"}},
+      {"FLAC", SF_FORMAT_FLAC | kPcm16, {"flac"}},
+      {"OGG", vorbis, {"ogg", "oga"}},
+      {"OPUS", opus, {"opus"}},
+      {"MP3", mp3, {"mp3"}},
+      {"AU", SF_FORMAT_AU | kPcm16, {"au", "snd"}},
+      {"CAF", SF_FORMAT_CAF | kPcm16, {"caf"}},
+      {"W64", SF_FORMAT_W64 | kPcm16, {"w64"}},
+      {"RF64", SF_FORMAT_RF64 | kPcm16, {"rf64"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(ExportFormatForKeyword(c.word), c.format);
+    EXPECT_STREQ(ExportFormatWord(c.format), c.word);
+    EXPECT_EQ(ExportRate(c.format), c.format == opus ? 48000 : 44100);
+    // libsndfile writes each at its rate.
+    SF_INFO info{};
+    info.samplerate = ExportRate(c.format);
+    info.channels = 2;
+    info.format = c.format;
+    EXPECT_TRUE(sf_format_check(&info));
+    // Any case: as written, in capitals, capitalised.
+    for (const std::string lower : c.extensions) {
+      std::string upper = lower;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      const std::string mixed = upper.substr(0, 1) + lower.substr(1);
+      for (const std::string& name : {"dir/take." + lower, "TAKE." + upper, "a.b." + mixed})
+        EXPECT_EQ(ExportFormatForName(name), c.format) << name;
+    }
+  }
+  for (const char* word : {"flac", "FLA", "FLACX", "", "MP4", "VORBIS", "M4A"})
     EXPECT_FALSE(ExportFormatForKeyword(word).has_value()) << word;
-  EXPECT_EQ(ExportFormatForName("a/b.Flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-  EXPECT_EQ(ExportFormatForName("x.OGG"), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-  EXPECT_EQ(ExportFormatForName("song.aif"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
-  // No extension, an unknown one, or a dot in a directory only: WAV.
-  for (const char* name : {"take", "take.xyz", "dir.flac/take", ".mp3/x"})
-    EXPECT_EQ(ExportFormatForName(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16) << name;
+  // No extension, an unknown one, or a dot in a directory only: no format.
+  for (const char* name : {"take", "take.xyz", "take.m4a", "take.opus.txt", "take.", "-",
+                           "dir.flac/take", ".mp3/x"})
+    EXPECT_FALSE(ExportFormatForName(name).has_value()) << name;
+}
+
+TEST(AudioFormat, FramesFromTheTracRateAreRounded) {
+  EXPECT_EQ(FramesFromTracRate(441000, 48000), 480000);
+  EXPECT_EQ(FramesFromTracRate(1000, 48000), 1088);  // 1088.4
+  EXPECT_EQ(FramesFromTracRate(1, 48000), 1);
+  EXPECT_EQ(FramesFromTracRate(12345, 44100), 12345);
+  EXPECT_EQ(FramesFromTracRate(0, 48000), 0);
+}
+
+// Each word with its value, the formats it applies to, and the reason a
+// refusal gives.
+TEST(ExportOptions, WordsValuesAndTheFormatsTheyApplyTo) {
+  const int wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16, flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  const int vorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS, opus = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+  const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  struct Case {
+    const char* text;
+    int format;
+    double quality;  // below 0: not given
+    int cbr;
+    const char* refused;  // the reason; null when taken
+  } cases[] = {
+      {"", wav, -1, 0, nullptr},
+      {"  ", mp3, -1, 0, nullptr},
+      {"QUALITY=0", vorbis, 0, 0, nullptr},
+      {" QUALITY=1 ", opus, 1, 0, nullptr},
+      {"QUALITY=.25", flac, 0.25, 0, nullptr},
+      {"QUALITY=0.5", mp3, 0.5, 0, nullptr},
+      {"QUALITY=0.2 QUALITY=0.7", vorbis, 0.7, 0, nullptr},  // the last stands
+      {"CBR=32", mp3, -1, 32, nullptr},
+      {"CBR=320", mp3, -1, 320, nullptr},
+      {"QUALITY=1.5", vorbis, 0, 0, "QUALITY=1.5: a quality is a number from 0 to 1"},
+      {"QUALITY=-0", vorbis, 0, 0, nullptr},
+      {"QUALITY=-0.1", vorbis, 0, 0, "QUALITY=-0.1: a quality is a number from 0 to 1"},
+      {"QUALITY=", vorbis, 0, 0, "QUALITY=: a quality is a number from 0 to 1"},
+      {"QUALITY=nan", vorbis, 0, 0, "QUALITY=nan: a quality is a number from 0 to 1"},
+      {"QUALITY=0.5x", vorbis, 0, 0, "QUALITY=0.5x: a quality is a number from 0 to 1"},
+      {"QUALITY=0.5", wav, 0, 0, "QUALITY=0.5: WAV has no quality setting"},
+      {"CBR=100", mp3, 0, 0,
+       "CBR=100: the rates are 32 40 48 56 64 80 96 112 128 160 192 224 256 320"},
+      {"CBR=128k", mp3, 0, 0,
+       "CBR=128k: the rates are 32 40 48 56 64 80 96 112 128 160 192 224 256 320"},
+      {"CBR=128", vorbis, 0, 0, "CBR=128: a constant bit rate is for MP3 only"},
+      {"CBR=128", opus, 0, 0, "CBR=128: a constant bit rate is for MP3 only"},
+      {"CBR=128 QUALITY=0.5", mp3, 0, 0,
+       "QUALITY with CBR: a constant bit rate has no quality setting"},
+      {"quality=0.5", vorbis, 0, 0, "quality=0.5: no such option"},
+      {"VBR", mp3, 0, 0, "VBR: no such option"},
+      {"NODITHER", wav, 0, 0, "NODITHER: no such option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExportOptions o;
+    Reason reason;
+    ASSERT_EQ(ParseExportOptions(c.text, c.format, &o, &reason), c.refused == nullptr)
+        << reason.text();
+    if (c.refused != nullptr) {
+      EXPECT_STREQ(reason.text(), c.refused);
+      continue;
+    }
+    EXPECT_EQ(o.quality, c.quality);
+    EXPECT_EQ(o.cbr_kbps, c.cbr);
+  }
 }
 
 TEST(ImportOptions, WordsAndChannelLists) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -386,8 +387,9 @@ TEST_F(AudioSox, AFileWrittenAsAStreamImportsWhole) {
 }
 
 // Exported files read back as SoX reads them: exact for the PCM and FLAC
-// forms, by their tone for Vorbis and MP3; the extension chooses the form
-// unless a keyword does.
+// forms, by their tone for Vorbis, Opus and MP3 (Opus, which SoX does not
+// read here, by the import, in step with the source and of its length);
+// the extension chooses the form unless a keyword does.
 TEST_F(AudioSox, ExportWritesEveryFormatThatReadsBack) {
   Sox("-D -r 44100 -n -c 2 -b 16 src.wav synth 2 sine 997 sine 1500 vol 0.5");
   const std::vector<std::vector<int16_t>> src = Samples16(Path("src.wav"));
@@ -399,20 +401,21 @@ TEST_F(AudioSox, ExportWritesEveryFormatThatReadsBack) {
     const char* file;
     const char* format;
     const char* type;     // SoX's name of the file type
-    const char* written;  // the last words of WavQueryAudio
+    const char* written;  // WavQueryAudio's channels and rate, and its last words
     bool lossless;
   } cases[] = {
-      {"o.wav", "", "wav", "WAV PCM_16", true},
-      {"o.flac", "", "flac", "FLAC PCM_16", true},
-      {"o.aiff", "", "aiff", "AIFF PCM_16", true},
-      {"o.au", "", "au", "AU PCM_16", true},
-      {"o.caf", "", "caf", "CAF PCM_16", true},
-      {"o.w64", "", "w64", "W64 PCM_16", true},
-      {"o.unknown", "", "wav", "WAV PCM_16", true},
-      {"flac.wav", "FLAC", "flac", "FLAC PCM_16", true},
-      {"o.ogg", "", "vorbis", "OGG VORBIS", false},
-      {"o.mp3", "", "mp3", "MPEG MPEG_LAYER_III", false},
-      {"x.wav", "MP3", "mp3", "MPEG MPEG_LAYER_III", false},
+      {"o.wav", "", "wav", "2 44100 WAV PCM_16", true},
+      {"o.flac", "", "flac", "2 44100 FLAC PCM_16", true},
+      {"o.aiff", "", "aiff", "2 44100 AIFF PCM_16", true},
+      {"o.au", "", "au", "2 44100 AU PCM_16", true},
+      {"o.caf", "", "caf", "2 44100 CAF PCM_16", true},
+      {"o.w64", "", "w64", "2 44100 W64 PCM_16", true},
+      {"flac.wav", "FLAC", "flac", "2 44100 FLAC PCM_16", true},
+      {"o.ogg", "", "vorbis", "2 44100 OGG VORBIS", false},
+      {"o.opus", "", "", "2 48000 OGG OPUS", false},
+      {"opus.ogg", "OPUS", "", "2 48000 OGG OPUS", false},
+      {"o.mp3", "", "mp3", "2 44100 MPEG MPEG_LAYER_III", false},
+      {"x.wav", "MP3", "mp3", "2 44100 MPEG MPEG_LAYER_III", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -422,8 +425,10 @@ TEST_F(AudioSox, ExportWritesEveryFormatThatReadsBack) {
     const Answer a = Call(fn::WavExport, args);
     ASSERT_EQ(a.result, "0");
     EXPECT_EQ(a.printed, "");
-    const std::string q = Call(fn::WavQueryAudio, {Path(c.file)}).result;
-    EXPECT_TRUE(q.starts_with("2 44100 ") && q.ends_with(c.written)) << q;
+    std::istringstream query(Call(fn::WavQueryAudio, {Path(c.file)}).result);
+    std::string channels, rate, bits, frames, frames44100, container, encoding;
+    query >> channels >> rate >> bits >> frames >> frames44100 >> container >> encoding;
+    EXPECT_EQ(channels + " " + rate + " " + container + " " + encoding, c.written);
     if (c.lossless) {
       Sox("-D -t " + std::string(c.type) + " " + c.file + " -t wav -b 16 back.wav");
       EXPECT_EQ(Samples16(Path("back.wav")), src);
@@ -436,6 +441,16 @@ TEST_F(AudioSox, ExportWritesEveryFormatThatReadsBack) {
     EXPECT_NEAR(tl.hertz, 997, 0.1);
     EXPECT_NEAR(tr.hertz, 1500, 0.1);
     EXPECT_NEAR(20 * std::log10(tl.amplitude / 16384), 0, 0.5);
+    if (*c.type != '\0') continue;
+    // Opus, written at 48000 Hz, comes back as long as it went, the
+    // resampling and the encoder's delay undone: within a step of the
+    // tone's phase at every sample of its middle.
+    EXPECT_EQ(back.result, std::to_string(n));
+    EXPECT_EQ(frames, std::to_string(n * 48000 / 44100));
+    int far = 0;
+    for (uint32_t i = n / 10; i < n - n / 10; ++i)
+      far += std::abs(l2.samples[i] - left.samples[i]) > 1600;  // 10 % of the tone
+    EXPECT_EQ(far, 0);
   }
   // One trac: a mono file.
   ASSERT_EQ(Call(fn::WavExport, {Path("m.flac"), left.Pointer(), "", std::to_string(n)}).result,
@@ -445,37 +460,91 @@ TEST_F(AudioSox, ExportWritesEveryFormatThatReadsBack) {
 
 TEST_F(AudioSox, ExportRefusesBeforeTouchingTheFile) {
   Trac left(20000), small(10);  // 20000 samples do not fit 10 and the slack
+  const std::string block = "Ondul: function WavExport.\n       ";
+  const std::string bad_format =
+      block + "invalid format (WAV|AIFF|FLAC|OGG|OPUS|MP3|AU|CAF|W64|RF64)\n";
+  const std::string bad_option =
+      block + "invalid option (QUALITY=0..1 for FLAC OGG OPUS MP3|CBR=kbps for MP3):\n       ";
   struct Case {
     std::vector<std::string> args;
     std::string printed;
   } cases[] = {
-      {{Path("a.wav"), left.Pointer(), "", "1000", "flac"},
-       "Ondul: function WavExport.\n       invalid format "
-       "(WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)\n"},
-      {{Path("a.wav"), left.Pointer(), small.Pointer(), "20000"},
-       "Ondul: function WavExport.\n       insufficient trac size\n"},
-      {{Path("a.wav"), left.Pointer(), "", "0"},
-       "Ondul: function WavExport.\n       invalid number of samples\n"},
-      {{Path("a.wav"), left.Pointer(), "", "-5"},
-       "Ondul: function WavExport.\n       invalid number of samples\n"},
-      {{Path("a.wav"), "p", "", "5"}, "Ondul: function WavExport.\n       invalid pointer\n"},
-      {{Path("a.wav"), left.Pointer(), ""},
-       "Ondul: function WavExport.\n       invalid parameter:\n      > file name\n"
-       "      > pointer to left channel\n      > pointer to right channel (empty: mono)\n"
-       "      > length (samples)\n     [> format (WAV|AIFF|FLAC|OGG|MP3|AU|CAF|W64|RF64)]\n"
-       "      < 0 | error\n"},
+      {{"a.wav", left.Pointer(), "", "1000", "flac"}, bad_format},
+      // A name whose extension names no format, without a format word.
+      {{"a.m4a", left.Pointer(), "", "1000"}, bad_format},
+      {{"a.m4a", left.Pointer(), "", "1000", ""}, bad_format},
+      {{"a", left.Pointer(), "", "1000"}, bad_format},
+      {{"a.wav", left.Pointer(), "", "1000", "", "QUALITY=0.5"},
+       bad_option + "QUALITY=0.5: WAV has no quality setting\n"},
+      {{"a.opus", left.Pointer(), "", "1000", "", "CBR=64"},
+       bad_option + "CBR=64: a constant bit rate is for MP3 only\n"},
+      {{"a.mp3", left.Pointer(), "", "1000", "", "BITRATE=64"},
+       bad_option + "BITRATE=64: no such option\n"},
+      {{"a.wav", left.Pointer(), small.Pointer(), "20000"}, block + "insufficient trac size\n"},
+      {{"a.wav", left.Pointer(), "", "0"}, block + "invalid number of samples\n"},
+      {{"a.wav", left.Pointer(), "", "-5"}, block + "invalid number of samples\n"},
+      {{"a.wav", "p", "", "5"}, block + "invalid pointer\n"},
+      {{"a.wav", left.Pointer(), ""},
+       block + "invalid parameter:\n      > file name\n"
+               "      > pointer to left channel\n      > pointer to right channel (empty: mono)\n"
+               "      > length (samples)\n"
+               "     [> format (WAV|AIFF|FLAC|OGG|OPUS|MP3|AU|CAF|W64|RF64; empty: by the "
+               "extension)]\n     [> options (QUALITY=0..1 CBR=kbps)]\n      < 0 | error\n"},
   };
-  for (const Case& c : cases) {
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const std::string file = Path(c.args[0]);
+    c.args[0] = file;
     const Answer a = Call(fn::WavExport, c.args);
     EXPECT_EQ(a.code, kRefused);
     EXPECT_EQ(a.printed, c.printed);
-    EXPECT_FALSE(fs::exists(Path("a.wav")));
+    EXPECT_TRUE(fs::is_empty(dir_)) << file;
   }
   const Answer a = Call(fn::WavExport, {Path("no/such/dir.wav"), left.Pointer(), "", "1000"});
   EXPECT_EQ(a.result, "120");
   EXPECT_EQ(a.printed, "Ondul: function WavExport.\n       error open audio file:\n       " +
                            Path("no/such/dir.wav") +
                            ": System error : No such file or directory.\n");
+}
+
+// CBR=kbps makes an MP3 of that constant rate: walked from its first frame
+// header to its end, every frame (the encoder's Info frame included) is an
+// MPEG-1 Layer III frame of that rate, and the frames fill the file exactly,
+// for every rate the option takes.
+TEST_F(AudioSox, Mp3AtAConstantRateHasEveryFrameAtThatRate) {
+  constexpr uint32_t n = 2 * 44100;
+  Trac left(n), right(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    left.samples[i] = static_cast<int16_t>(9000 * std::sin(i * 0.0627) + (i * 7919 % 512));
+    right.samples[i] = static_cast<int16_t>(9000 * std::sin(i * 0.0931));
+  }
+  const int kRates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+  // The bit rates of an MPEG-1 Layer III header's index.
+  const int kIndexed[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  for (const int kbps : kRates) {
+    SCOPED_TRACE(kbps);
+    const Answer a = Call(fn::WavExport, {Path("c.mp3"), left.Pointer(), right.Pointer(),
+                                          std::to_string(n), "", "CBR=" + std::to_string(kbps)});
+    ASSERT_EQ(a.result, "0") << a.printed;
+    std::ifstream in(Path("c.mp3"), std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    std::size_t at = 0;
+    int frames = 0, others = 0;
+    while (at + 4 <= bytes.size()) {
+      const unsigned char* h = &bytes[at];
+      // Sync, MPEG-1, Layer III; then the rate's index and 44100 Hz.
+      if (h[0] != 0xFF || (h[1] & 0xFE) != 0xFA || (h[2] & 0x0C) != 0) break;
+      const int rate = kIndexed[h[2] >> 4];
+      if (rate == 0) break;
+      others += rate != kbps;
+      at += static_cast<std::size_t>(144000 * rate / 44100 + ((h[2] >> 1) & 1));
+      ++frames;
+    }
+    EXPECT_EQ(at, bytes.size());
+    EXPECT_EQ(others, 0);
+    EXPECT_GE(frames * 1152, static_cast<int>(n));
+  }
 }
 
 
@@ -507,6 +576,9 @@ TEST_F(AudioSox, CallsWithoutTheirWorkMemoryAreRefusedWith107) {
       // none for interleaving two channels, or for a coder's floating-point block
       {fn::WavExport, {Path("o.wav"), left.Pointer(), right.Pointer(), "3000"}, 0, "o.wav"},
       {fn::WavExport, {Path("o.ogg"), left.Pointer(), "", "3000"}, 0, "o.ogg"},
+      // none for the resampled frames of Opus, once its floating-point block is had
+      {fn::WavExport, {Path("o.opus"), left.Pointer(), "", "3000"}, 16384 * sizeof(float),
+       "o.opus"},
   };
   const std::size_t saved = MemoryLimit(), live = LiveBytes();
   for (const Case& c : cases) {

@@ -13,6 +13,8 @@
 #include "fx/graph_eq_direct.h"
 #include "fx/graph_eq_filter.h"
 #include "core/sample.h"
+#include "core/threads.h"
+#include "core/work_memory.h"
 
 namespace ondul::fx {
 namespace {
@@ -84,13 +86,17 @@ std::vector<double> RandomGains(int bands, std::mt19937& rng) {
 
 TEST(GraphEqDesign, TapsAreThoseOfTheBandByBandDesign) {
   std::mt19937 rng(3);
-  // 64 and 256 bands are designed on several threads, 1 and 11 on one.
+  // 64 and 256 bands are designed on as many threads as the call may use,
+  // 1 and 11 on one.
   for (int bands : {0, 1, 11, 64, 256}) {
-    const std::vector<double> gains = RandomGains(bands, rng);
-    const std::vector<double> fast = Design(gains), plain = PlainDesign(gains);
-    ASSERT_EQ(fast.size(), plain.size());
-    for (std::size_t i = 0; i < fast.size(); ++i)
-      ASSERT_EQ(fast[i], plain[i]) << bands << " bands, tap " << i;  // bit for bit
+    const std::vector<double> gains = RandomGains(bands, rng), plain = PlainDesign(gains);
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      const threads::ScopedCount count(threads);
+      const std::vector<double> fast = Design(gains);
+      ASSERT_EQ(fast.size(), plain.size());
+      for (std::size_t i = 0; i < fast.size(); ++i)  // bit for bit
+        ASSERT_EQ(fast[i], plain[i]) << bands << " bands, tap " << i << ", " << threads << " threads";
+    }
   }
 }
 
@@ -129,35 +135,39 @@ TEST(GraphEqDirect, FourOutputsAtATimeAreTheDefinition) {
   }
 }
 
-// Filters x in direct form and by the FFT path, in one part and in as many
-// as it takes, and compares every sample and the count of those stored
-// wrapped; answers how many outputs the FFT path recomputed in direct form.
+// Filters x in direct form and by the FFT path on 1, 2, 3 and 8 threads,
+// in parts of one block or more (up to 64 parts), and compares every
+// sample and the count of those stored wrapped; answers how many outputs
+// the FFT path recomputed in direct form, the same on every number of
+// threads.
 std::size_t ExpectSameAsDirect(const std::vector<int16_t>& x, const std::vector<double>& h,
                                const char* what) {
   std::vector<int16_t> direct = x;
   const int64_t direct_wrapped = FilterDirect(direct, h);
   EXPECT_TRUE(FftFir::Suits(h));
   std::size_t recomputed = 0;
-  for (unsigned parts : {1u, FftFir::kMaxThreads}) {
+  for (unsigned threads : {1u, 2u, 3u, 8u}) {
     std::vector<int16_t> fast = x;
     FftFir fir;
-    EXPECT_TRUE(fir.Prepare(h, parts));
+    EXPECT_TRUE(fir.Prepare(h, threads));
+    fir.SetPartWork(0);
     int64_t wrapped = 0;
     const std::size_t count = fir.Apply(fast, wrapped);
-    EXPECT_EQ(wrapped, direct_wrapped) << what << ", " << parts << " parts";
-    if (parts > 1) {
-      EXPECT_EQ(count, recomputed) << what;
+    EXPECT_EQ(wrapped, direct_wrapped) << what << ", " << threads << " threads";
+    if (threads > 1) {
+      EXPECT_EQ(count, recomputed) << what << ", " << threads << " threads";
     }
     recomputed = count;
     std::size_t differ = 0;
     for (std::size_t q = 0; q < x.size(); ++q)
       if (fast[q] != direct[q] && differ++ < 5)
-        ADD_FAILURE() << what << ", " << parts << " parts: output " << q << " is " << fast[q]
+        ADD_FAILURE() << what << ", " << threads << " threads: output " << q << " is " << fast[q]
                       << ", direct " << direct[q];
-    EXPECT_EQ(differ, 0u) << what << ", " << parts << " parts";
+    EXPECT_EQ(differ, 0u) << what << ", " << threads << " threads";
   }
-  std::printf("    %-34s L = %4zu: %zu of %zu outputs in direct form, %lld wrapped\n", what,
-              h.size(), recomputed, x.size(), static_cast<long long>(direct_wrapped));
+  std::printf("    %-34s L = %4zu, %2zu parts: %zu of %zu outputs in direct form, %lld wrapped\n",
+              what, h.size(), FftFir::Parts(x.size(), h.size(), 0), recomputed, x.size(),
+              static_cast<long long>(direct_wrapped));
   return recomputed;
 }
 
@@ -167,7 +177,7 @@ TEST(GraphEqFilter, FftPathEqualsTheDirectFormOnRandomSignals) {
   const struct {
     int bands;
     std::size_t n;
-  } cases[] = {{1, 200000}, {11, 200000}, {256, 120000}};
+  } cases[] = {{1, 200000}, {11, 200000}, {64, 200000}, {256, 120000}};
   for (const auto& c : cases) {
     const std::vector<double> h = Design(RandomGains(c.bands, rng));
     ExpectSameAsDirect(Noise(c.n, rng), h, "full-range noise, random gains");
@@ -179,7 +189,8 @@ TEST(GraphEqFilter, FftPathEqualsTheDirectFormOnRandomSignals) {
 }
 
 TEST(GraphEqFilter, FftPathEqualsTheDirectFormOnHostileSignals) {
-  const std::size_t n = 60000;  // two blocks at 256 bands
+  // 37 blocks at 11 bands, 5 at 64, 2 at 256.
+  const std::size_t n = 60000;
   std::vector<std::vector<int16_t>> signals(5, std::vector<int16_t>(n));
   for (std::size_t i = 0; i < n; ++i) {
     signals[0][i] = 32767;                          // full scale, constant
@@ -191,7 +202,7 @@ TEST(GraphEqFilter, FftPathEqualsTheDirectFormOnHostileSignals) {
   const char* names[] = {"full scale", "full scale alternating", "impulses", "square 441 Hz",
                          "square 22 Hz from 0"};
   std::mt19937 rng(5);
-  for (int bands : {11, 256}) {
+  for (int bands : {11, 64, 256}) {
     const std::vector<double> gains[] = {std::vector<double>(bands, 1.0), RandomGains(bands, rng)};
     for (const std::vector<double>& g : gains) {
       const std::vector<double> h = Design(g);
@@ -264,6 +275,36 @@ TEST(GraphEqFilter, TwoCallsAtOnce) {
     for (std::thread& call : calls) call.join();
     for (int c = 0; c < 2; ++c) ASSERT_EQ(fast[c], direct[c]) << "round " << round;
   }
+}
+
+// Without the memory for every thread's buffers the filter takes fewer
+// threads (half as many at each refusal), and without the memory for the
+// copies of the parts' histories one part: the same samples either way.
+TEST(GraphEqFilter, WithLessMemoryFewerThreadsOrOnePart) {
+  std::mt19937 rng(43);
+  const std::vector<double> h = Design(RandomGains(11, rng));  // M = 2048
+  const std::vector<int16_t> x = Noise(100000, rng);
+  std::vector<int16_t> direct = x;
+  const int64_t direct_wrapped = FilterDirect(direct, h);
+  const std::size_t m = FftFir::FftSize(h.size()), bins = m / 2 + 1;
+  const std::size_t spectrum = 64 + 16 * bins, one_thread = 8 * m + 16 * bins + 2 * m;
+  const std::size_t saved = MemoryLimit(), live = LiveBytes();
+  for (bool room_for_the_copies : {true, false}) {
+    SCOPED_TRACE(room_for_the_copies ? "two threads' buffers" : "no room left to filter");
+    std::vector<int16_t> fast = x;
+    FftFir fir;
+    SetMemoryLimit(live + spectrum + 64 + (5 * one_thread) / 2 + 8 * sizeof(void*) * 4);
+    EXPECT_TRUE(fir.Prepare(h, 8));
+    EXPECT_EQ(fir.threads(), 2u);
+    fir.SetPartWork(0);
+    if (!room_for_the_copies) SetMemoryLimit(LiveBytes());
+    int64_t wrapped = 0;
+    fir.Apply(fast, wrapped);
+    SetMemoryLimit(saved);
+    EXPECT_EQ(fast, direct);
+    EXPECT_EQ(wrapped, direct_wrapped);
+  }
+  EXPECT_EQ(LiveBytes(), live);
 }
 
 TEST(GraphEqFilter, TapsTheFftCannotTakeGoToTheDirectForm) {

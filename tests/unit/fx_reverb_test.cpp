@@ -1,12 +1,15 @@
 // The block-wise reverb against the plain definition: from the last sample
 // back, taps from the last down to the first, a conversion after every tap.
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/sample.h"
+#include "core/threads.h"
+#include "core/work_memory.h"
 #include "fx/reverb.h"
 #include "support/paths.h"
 
@@ -113,6 +116,89 @@ TEST(Reverb, ManyRandomTaps) {
     EXPECT_EQ(ApplyReverb(fast, soft), 0);
     EXPECT_EQ(fast, quiet_expected);
   });
+}
+
+// The taps of the benchmark: 256 reflections over about 0.2 s, decaying.
+std::vector<Tap> DecayingTaps(float scale) {
+  std::vector<Tap> taps;
+  for (int i = 1; i <= 256; ++i)
+    taps.push_back({37 * i + 11 * (i % 7),
+                    static_cast<float>(scale * (i % 2 ? 0.05 : -0.05) * std::pow(0.985, i))});
+  return taps;
+}
+
+// Long spans run on threads by blocks of 2048 outputs, in waves of 2^19
+// samples: on 1, 2, 3 and 8 threads, on every path, every sample is the
+// definition's, on random and hostile audio, with taps that keep the sums
+// in range and taps that wrap, delays that reach across waves, and
+// amplitudes that are not finite. Without its work memory the reverb stays
+// on the calling thread, with the same samples.
+TEST(Reverb, TheSameSamplesOnAnyNumberOfThreads) {
+  std::mt19937 rng(41);
+  std::uniform_int_distribution<int> delay(0, 2500);
+  std::uniform_real_distribution<float> amplitude(-1.5f, 1.5f);
+  std::vector<Tap> random_taps(256);
+  for (Tap& t : random_taps) t = {delay(rng), amplitude(rng)};
+  std::vector<Tap> soft_taps = random_taps;
+  for (Tap& t : soft_taps) t.amplitude = static_cast<float>(t.amplitude / 150);
+
+  const std::size_t n = 70000;
+  std::vector<int16_t> hostile[5];
+  for (std::vector<int16_t>& h : hostile) h.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    hostile[0][i] = 32767;                          // full scale, constant
+    hostile[1][i] = i % 2 ? -32768 : 32767;         // full scale at the Nyquist rate
+    hostile[2][i] = i % 997 == 0 ? -32768 : 0;      // impulses in silence
+    hostile[3][i] = (i / 50) % 2 ? -32768 : 32767;  // square wave
+    hostile[4][i] = static_cast<int16_t>((i / 1000) % 2 ? 32767 : 0);
+  }
+  std::vector<int16_t> quiet = Noise(200000, rng);
+  for (int16_t& s : quiet) s = static_cast<int16_t>(s / 32);
+  // Three waves, the lowest one short, and taps that read across them.
+  const std::vector<Tap> long_taps = {
+      {1, 0.5}, {0, -0.25f}, {31, 0.75}, {2049, -1.0}, {600000, 0.5}, {1100000, 0.125}};
+
+  struct Case {
+    const char* what;
+    std::vector<int16_t> x;
+    std::vector<Tap> taps;
+  } cases[] = {
+      {"full-range noise, random taps", Noise(200000, rng), random_taps},
+      {"quiet noise, taps in range", quiet, soft_taps},
+      {"full scale, decaying taps", hostile[0], DecayingTaps(1)},
+      {"full scale alternating, decaying taps", hostile[1], DecayingTaps(1)},
+      {"impulses, loud taps", hostile[2], DecayingTaps(100)},
+      {"square wave, loud taps", hostile[3], DecayingTaps(100)},
+      {"square wave from 0, random taps", hostile[4], random_taps},
+      {"noise over three waves", Noise(1200000, rng), long_taps},
+      {"noise, amplitudes not finite",
+       Noise(400000, rng),
+       {{1, INFINITY}, {3, 0.5}, {0, -INFINITY}, {64, 0.25}, {5000, NAN}, {7, 1.0}}},
+  };
+  std::size_t compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GE(c.x.size() * c.taps.size(), std::size_t{1} << 21);  // long enough for threads
+    const std::vector<int16_t> expected = PlainReverb(c.x, c.taps);
+    test::OnEveryPath([&](simd::Path) {
+      for (unsigned threads : {1u, 2u, 3u, 8u}) {
+        const threads::ScopedCount count(threads);
+        std::vector<int16_t> y = c.x;
+        ApplyReverb(y, c.taps);
+        ASSERT_EQ(y, expected) << threads << " threads";
+        compared += y.size();
+      }
+    });
+  }
+  const threads::ScopedCount count(8);
+  const std::size_t saved = MemoryLimit(), live = LiveBytes();
+  SetMemoryLimit(live);
+  std::vector<int16_t> y = cases[0].x;
+  ApplyReverb(y, cases[0].taps);
+  SetMemoryLimit(saved);
+  EXPECT_EQ(LiveBytes(), live);
+  EXPECT_EQ(y, PlainReverb(cases[0].x, cases[0].taps));
+  std::printf("    %zu samples compared with the definition\n", compared + y.size());
 }
 
 }  // namespace

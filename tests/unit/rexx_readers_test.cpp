@@ -50,6 +50,25 @@ TEST(ReadWhole, FollowsAtoi) {
   EXPECT_EQ(ReadWhole("1e3"), 1);
 }
 
+TEST(ReadWhole, ClampsToThe32BitRangeInsteadOfWrapping) {
+  const struct {
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"2147483647", INT32_MAX},
+      {"2147483648", INT32_MAX},
+      {"4294967306", INT32_MAX},  // 10 modulo 2^32
+      {"4294967297", INT32_MAX},  // 1 modulo 2^32
+      {"99999999999999999999999", INT32_MAX},  // beyond 64 bits too
+      {"-2147483648", INT32_MIN},
+      {"-2147483649", INT32_MIN},
+      {"-4294967286", INT32_MIN},  // 10 modulo 2^32
+      {"-99999999999999999999999", INT32_MIN},
+      {" +4294967306abc", INT32_MAX},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadWhole(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(ReadReal, FollowsAtof) {
   EXPECT_DOUBLE_EQ(ReadReal(" 0.5"), 0.5);
   EXPECT_DOUBLE_EQ(ReadReal("1e3"), 1000.0);
