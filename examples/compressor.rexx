@@ -45,10 +45,13 @@ if peakof() = 0 then call fail in': is silent'
 if in \= 'a tone, quiet then loud' then call scale 0.1 / (peakof() + 0.0000005)
 half = n % 2
 call report in', before'
+wrapped = 0
 do c = 1 to channels
   call WavDyn t.c, n, 0.5
+  wrapped = wrapped + WavOverflows()
 end
 call report in', after'
+if wrapped > 0 then say in': the compressor wrapped' wrapped 'samples around'
 call export out, t.1, t.2, n
 say 'wrote' out':' n 'frames'
 do c = 1 to channels

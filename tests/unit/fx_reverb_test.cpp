@@ -179,13 +179,15 @@ TEST(Reverb, TheSameSamplesOnAnyNumberOfThreads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_GE(c.x.size() * c.taps.size(), std::size_t{1} << 21);  // long enough for threads
-    const std::vector<int16_t> expected = PlainReverb(c.x, c.taps);
+    int64_t expected_wrapped = 0;
+    const std::vector<int16_t> expected = PlainReverb(c.x, c.taps, &expected_wrapped);
     test::OnEveryPath([&](simd::Path) {
       for (unsigned threads : {1u, 2u, 3u, 8u}) {
         const threads::ScopedCount count(threads);
         std::vector<int16_t> y = c.x;
-        ApplyReverb(y, c.taps);
+        const int64_t wrapped = ApplyReverb(y, c.taps);
         ASSERT_EQ(y, expected) << threads << " threads";
+        ASSERT_EQ(wrapped, expected_wrapped) << threads << " threads";
         compared += y.size();
       }
     });
