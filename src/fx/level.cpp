@@ -1,10 +1,13 @@
 #include "fx/level.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/sample.h"
 #include "core/simd.h"
+#include "core/threads.h"
+#include "core/work_memory.h"
 
 namespace ondul::fx {
 namespace {
@@ -300,8 +303,62 @@ int64_t ShiftSamples(std::span<int16_t> span, int32_t offset) {
   return simd::Pick<Shift16>(ShiftSamplesPlain)(span, offset);
 }
 
+namespace {
+
+using DynamicsPass = int64_t (*)(std::span<int16_t>, double);
+
+// Spans shorter than this stay on the calling thread: below it starting
+// the workers costs about as much as they save.
+constexpr std::size_t kThreadedDynamics = std::size_t{1} << 18;
+// On threads a part begins at the first place from a multiple of kPart
+// samples on where no half-wave runs across, so each half-wave lies in one
+// part, whole or cut where the span cuts it, and every part's result is
+// that of the span's single pass.
+constexpr std::size_t kPart = std::size_t{1} << 16;
+
+// Whether no half-wave runs across the place before sample p (0 < p).
+bool HalfWavesSplitAt(const int16_t* x, std::size_t p) {
+  const int sign = Sign(x[p]);
+  return sign == 0 || sign != Sign(x[p - 1]);
+}
+
+// False when the work memory cannot be had (nothing done then). The parts'
+// boundaries are all found before any sample is stored, in the samples as
+// they came; a half-wave longer than a part makes the parts it spans empty.
+bool ApplyOnThreads(std::span<int16_t> span, double d, DynamicsPass pass, unsigned threads,
+                    int64_t& wrapped) {
+  const std::size_t n = span.size(), parts = (n + kPart - 1) / kPart;
+  const WorkArray<std::size_t> begins(parts + 1);
+  if (!begins) return false;
+  std::size_t* const begin = begins.get();
+  const int16_t* const x = span.data();
+  begin[0] = 0;
+  for (std::size_t part = 1; part < parts; ++part) {
+    std::size_t p = std::max(part * kPart, begin[part - 1]);
+    while (p < n && !HalfWavesSplitAt(x, p)) ++p;
+    begin[part] = p;
+  }
+  begin[parts] = n;
+  std::atomic<int64_t> total{0};
+  threads::Team team(parts < threads ? static_cast<unsigned>(parts) : threads);
+  team.Run(parts, [&](std::size_t part, unsigned) {
+    const std::size_t b = begin[part], e = begin[part + 1];
+    if (b < e) total.fetch_add(pass(span.subspan(b, e - b), d), std::memory_order_relaxed);
+  });
+  wrapped = total.load(std::memory_order_relaxed);
+  return true;
+}
+
+}  // namespace
+
 int64_t ApplyDynamics(std::span<int16_t> span, double d) {
-  return simd::Pick<Dynamics>(ApplyDynamicsPlain)(span, d);
+  const DynamicsPass pass = simd::Pick<Dynamics>(ApplyDynamicsPlain);
+  if (span.size() >= kThreadedDynamics) {
+    const unsigned threads = threads::Count();
+    int64_t wrapped = 0;
+    if (threads > 1 && ApplyOnThreads(span, d, pass, threads, wrapped)) return wrapped;
+  }
+  return pass(span, d);
 }
 
 }  // namespace ondul::fx

@@ -27,7 +27,9 @@ int32_t OffsetToTarget(double mean, double target);
 // none) by L^ln(d), L its mean magnitude as a fraction of full scale:
 // its level becomes L^(1 + ln d). d below 1 compresses, above 1 expands.
 // Answers how many products it stored wrapped: outside the 16-bit range once
-// truncated (outside 64 bits, or NaN, stores 0).
+// truncated (outside 64 bits, or NaN, stores 0). A long span is split
+// between half-waves and runs on threads::Count() threads, with the same
+// result.
 int64_t ApplyDynamics(std::span<int16_t> span, double d);
 
 // The three passes one sample at a time, as defined, which the ones above

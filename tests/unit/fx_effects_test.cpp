@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sample.h"
+#include "core/threads.h"
 #include "fx/echo.h"
 #include "fx/level.h"
 #include "fx/product.h"
-#include "core/sample.h"
+#include "support/paths.h"
 
 namespace ondul::fx {
 namespace {
@@ -120,6 +122,64 @@ TEST(Dynamics, HalfWaveAtTheEndOfTheSpan) {
   head.insert(head.end(), tail.begin(), tail.end());
   EXPECT_EQ(x, head);  // half-waves are independent of one another
   EXPECT_NE(x[6], 4000);
+}
+
+// A long span is split over threads between half-waves, found in the input
+// as it came: on any number of threads, on every path, the samples and the
+// count are the definition's, wherever half-waves, zeros and the nominal
+// part boundaries (multiples of 2^16) fall.
+TEST(Dynamics, SameOnEveryThreadCount) {
+  std::mt19937 rng(18);
+  const std::size_t n = (std::size_t{1} << 19) + 12345;  // long enough for threads
+  const auto make = [&](auto sample) {
+    std::vector<int16_t> x(n);
+    for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<int16_t>(sample(i));
+    return x;
+  };
+  std::uniform_int_distribution<int> full(-32768, 32767), positive(1, 32767), run(1, 300);
+  std::vector<int16_t> zero_runs = make([&](std::size_t) { return full(rng); });
+  for (std::size_t i = 0; i < n; i += 2 * run(rng))  // runs of zeros, some across part boundaries
+    std::fill_n(zero_runs.begin() + i, std::min<std::size_t>(run(rng), n - i), 0);
+  for (std::size_t p = 1 << 16; p < n; p += 1 << 17) zero_runs[p] = zero_runs[p - 1] = 0;
+  // Half-waves of one level but random magnitudes, sign from the period.
+  const auto square = [&](std::size_t half_period) {
+    return make([&, half_period](std::size_t i) {
+      const int m = positive(rng);
+      return (i / half_period) % 2 ? -m : m;
+    });
+  };
+  struct Case {
+    const char* what;
+    std::vector<int16_t> x;
+    double d;
+  } cases[] = {
+      {"full-range noise, compressed", make([&](std::size_t) { return full(rng); }), 0.5},
+      {"full-range noise, expanded until it wraps", make([&](std::size_t) { return full(rng); }), 9},
+      {"quiet noise, strongest compression", make([&](std::size_t) { return full(rng) / 4096; }),
+       0.01},
+      {"full scale", make([](std::size_t i) { return i % 3 ? 32767 : -32768; }), 3},
+      {"no zero crossing at all", make([&](std::size_t) { return positive(rng); }), 0.7},
+      {"half-waves longer than a part", square(100003), 2},
+      {"half-waves of exactly a part", square(1 << 16), 0.3},
+      {"runs of zeros", zero_runs, 5},
+      {"alternating at the Nyquist rate", make([](std::size_t i) { return i % 2 ? -32768 : 32767; }),
+       9},
+      {"silence", std::vector<int16_t>(n), 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int16_t> expected = c.x;
+    const int64_t expected_wrapped = ApplyDynamicsPlain(expected, c.d);
+    test::OnEveryPath([&](simd::Path) {
+      for (unsigned threads : {1u, 2u, 3u, 8u}) {
+        const threads::ScopedCount count(threads);
+        std::vector<int16_t> y = c.x;
+        const int64_t wrapped = ApplyDynamics(y, c.d);
+        ASSERT_EQ(y, expected) << threads << " threads";
+        ASSERT_EQ(wrapped, expected_wrapped) << threads << " threads";
+      }
+    });
+  }
 }
 
 }  // namespace
