@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/threads.h"
 #include "edit/tones.h"
+#include "support/paths.h"
 
 namespace ondul::edit {
 namespace {
@@ -100,6 +102,61 @@ TEST(TestSweep, StopsTenOctavesAboveTwentyHertz) {
   EXPECT_EQ(*std::max_element(block.begin(), block.begin() + 43673), 31999);
   EXPECT_GE(*std::min_element(block.begin(), block.begin() + 43673), -32000);
   EXPECT_EQ(wrapped, 0);
+}
+
+// A long run is written on threads in parts, each from the state the
+// chain of phases (and draws, and the sweep's frequencies) reached at its
+// start: on any number of threads, on every path, the samples, the tail,
+// the count of wrapped samples and the generator's state are those of the
+// calling thread alone. Phases grow without bound; amplitudes past 1 and
+// the random term wrap.
+TEST(Tones, SameOnEveryThreadCount) {
+  struct Case {
+    const char* what;
+    int32_t n;
+    double frequency;  // 0: the sweep
+    double amplitude;
+    bool random;
+  } cases[] = {
+      {"1000 Hz, half scale", 300007, 1000, 0.5, false},
+      {"Nyquist, full scale", 300007, 22050, 1, false},
+      {"1 Hz, a tail of nearly half a period", 200000, 1, 1, false},
+      {"7777.7 Hz, loud enough to wrap", 2'100'000, 7777.7, 3.5, false},
+      {"negative amplitude, random term", 300007, 440, -1.25, true},
+      {"full scale with the random term", 300007, 11025, 1, true},
+      {"sweep, half scale", 300007, 0, 0.5, false},
+      {"sweep, loud enough to wrap", 1'000'003, 0, 2.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto tone = [&](Samples& block, Random& random, int64_t& wrapped) {
+      return c.frequency == 0
+                 ? TestSweep(block, c.n, c.amplitude, wrapped)
+                 : SineTone(block, c.n, c.frequency, c.amplitude, c.random ? &random : nullptr,
+                            wrapped);
+    };
+    const std::size_t room = static_cast<std::size_t>(c.n) + 30000;
+    Samples expected = Block(room);
+    Random expected_random{12345};
+    int64_t expected_wrapped = 0;
+    std::size_t expected_written = 0;
+    {
+      const threads::ScopedCount one(1);
+      expected_written = tone(expected, expected_random, expected_wrapped);
+    }
+    test::OnEveryPath([&](simd::Path) {
+      for (unsigned threads : {1u, 2u, 3u, 8u}) {
+        const threads::ScopedCount count(threads);
+        Samples block = Block(room);
+        Random random{12345};
+        int64_t wrapped = 0;
+        ASSERT_EQ(tone(block, random, wrapped), expected_written) << threads << " threads";
+        ASSERT_EQ(block, expected) << threads << " threads";
+        ASSERT_EQ(wrapped, expected_wrapped) << threads << " threads";
+        ASSERT_EQ(random.state, expected_random.state) << threads << " threads";
+      }
+    });
+  }
 }
 
 }  // namespace
