@@ -34,6 +34,20 @@ double Sample(const Tone& tone, typename Tone::State& s) {
   return v;
 }
 
+// Skips up to count samples, until Done (then sets done); answers how many.
+template <class Tone>
+std::size_t SkipEach(const Tone& tone, typename Tone::State& s, std::size_t count, bool& done) {
+  for (std::size_t i = 0; i < count;) {
+    tone.Skip(s);
+    ++i;
+    if (tone.Done(s)) {
+      done = true;
+      return i;
+    }
+  }
+  return count;
+}
+
 // peak x sin(phase), the phase accumulated and never reduced.
 struct Sine {
   struct State {
@@ -43,6 +57,9 @@ struct Sine {
   double Value(const State& s) const { return peak * std::sin(s.phase); }
   void Skip(State& s) const { s.phase += step; }
   static bool Done(const State&) { return false; }
+  std::size_t SkipRun(State& s, std::size_t count, bool& done) const {
+    return SkipEach(*this, s, count, done);
+  }
 };
 
 // The sine and two draws r1 - r2 of the generator.
@@ -66,6 +83,9 @@ struct NoisySine {
     s.phase += step;
   }
   static bool Done(const State&) { return false; }
+  std::size_t SkipRun(State& s, std::size_t count, bool& done) const {
+    return SkipEach(*this, s, count, done);
+  }
 };
 
 // The sweep: the frequency grows by a factor per sample and the phase by
@@ -82,13 +102,39 @@ struct Sweep {
     s.phase += s.step;
   }
   static bool Done(const State& s) { return s.frequency > 20480; }
+  // Skip's steps a chunk at a time: the frequencies in order, then their
+  // phase steps all at once (divisions round alike in any lane, and a
+  // whole chunk of them goes on vector lanes), then the phases in order.
+  std::size_t SkipRun(State& s, std::size_t count, bool& done) const {
+    constexpr std::size_t kChunk = 64;
+    double frequencies[kChunk], steps[kChunk];
+    std::size_t skipped = 0;
+    while (skipped < count && !done) {
+      const std::size_t most = count - skipped < kChunk ? count - skipped : kChunk;
+      std::size_t m = 0;
+      double frequency = s.frequency;
+      while (m < most && !done) {
+        frequency *= growth;
+        frequencies[m++] = frequency;
+        done = frequency > 20480;
+      }
+      for (std::size_t j = m; j < kChunk; ++j) frequencies[j] = 1;  // unused
+      for (std::size_t j = 0; j < kChunk; ++j) steps[j] = PhaseStep(frequencies[j]);
+      double phase = s.phase;
+      for (std::size_t j = 0; j < m; ++j) phase += steps[j];
+      s = {frequency, phase, steps[m - 1]};
+      skipped += m;
+    }
+    return skipped;
+  }
 };
 
-// Runs shorter than this stay on the calling thread: below it starting the
-// workers costs about as much as they save.
+// Runs shorter than this stay on the calling thread: at about 8 ns a
+// sample, below it starting the workers (some 0.3 ms for 15) costs about as
+// much as they save.
 constexpr std::size_t kThreadedRun = std::size_t{1} << 17;
 // On threads the run goes in parts of kPart samples, each from the state
-// the chain reached at its start, the chain stepped in order first.
+// the chain reached at its start.
 constexpr std::size_t kPart = std::size_t{1} << 15;
 
 // Writes up to n samples of the tone from state s, until Done, on the
@@ -105,8 +151,13 @@ std::size_t WriteRun(int16_t* out, std::size_t n, const Tone& tone, typename Ton
 }
 
 // WriteRun on threads: false, nothing written, when the work memory for the
-// parts' states cannot be had. A part's samples depend on its state alone,
-// so the parts give the bits of the single pass; their counts add up.
+// parts' states cannot be had. Task 0 (the first a thread takes, and it
+// waits for nothing) steps the chain in order and publishes each part's
+// start state as it reaches it; the other tasks, a part each, WriteRun from
+// its state once published, so the sines of the first parts are under way
+// while the chain goes on. A
+// part's samples depend on its state alone, so the parts give the bits of
+// the single pass; their counts add up.
 template <class Tone, bool kCounted>
 bool WriteRunOnThreads(int16_t* out, std::size_t n, const Tone& tone, typename Tone::State& s,
                        unsigned threads, std::size_t& written, int64_t& wrapped) {
@@ -114,27 +165,40 @@ bool WriteRunOnThreads(int16_t* out, std::size_t n, const Tone& tone, typename T
   const std::size_t most = (n + kPart - 1) / kPart;
   const WorkArray<State> starts(most);
   if (!starts) return false;
-  std::size_t length = 0, parts = 0;
-  for (bool done = false; length < n && !done;) {
-    starts.get()[parts++] = s;
-    const std::size_t end = length + kPart < n ? length + kPart : n;
-    while (length < end && !done) {
-      tone.Skip(s);
-      ++length;
-      done = tone.Done(s);
-    }
-  }
+  // Twice the parts published, plus 1 once the chain has ended.
+  std::atomic<uint32_t> published{0};
+  std::size_t length = 0;
   std::atomic<int64_t> total{0};
-  threads::Team team(parts < threads ? static_cast<unsigned>(parts) : threads);
-  team.Run(parts, [&](std::size_t part, unsigned) {
-    State state = starts.get()[part];
-    const std::size_t begin = part * kPart, end = begin + kPart < length ? begin + kPart : length;
-    int64_t part_wrapped = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-      const double v = Sample(tone, state);
-      out[i] = kCounted ? ToSample(v, part_wrapped) : ToSample(v);
+  threads::Team team(most + 1 < threads ? static_cast<unsigned>(most + 1) : threads);
+  team.Run(most + 1, [&](std::size_t task, unsigned) {
+    if (task == 0) {
+      uint32_t parts = 0;
+      for (bool done = false; length < n && !done;) {
+        starts.get()[parts++] = s;
+        published.store(2 * parts, std::memory_order_release);
+        published.notify_all();
+        const std::size_t end = length + kPart < n ? length + kPart : n;
+        length += tone.SkipRun(s, end - length, done);
+      }
+      published.store(2 * parts + 1, std::memory_order_release);
+      published.notify_all();
+      return;
     }
-    if (kCounted) total.fetch_add(part_wrapped, std::memory_order_relaxed);
+    const std::size_t part = task - 1;
+    for (uint32_t p = published.load(std::memory_order_acquire); p / 2 <= part;
+         p = published.load(std::memory_order_acquire)) {
+      if (p % 2 == 1) return;  // the run ended before this part
+      published.wait(p, std::memory_order_acquire);
+    }
+    State state = starts.get()[part];
+    const std::size_t begin = part * kPart, size = n - begin < kPart ? n - begin : kPart;
+    if constexpr (kCounted) {
+      int64_t part_wrapped = 0;
+      WriteRun(out + begin, size, tone, state, Counted{part_wrapped});
+      total.fetch_add(part_wrapped, std::memory_order_relaxed);
+    } else {
+      WriteRun(out + begin, size, tone, state, Uncounted{});
+    }
   });
   written = length;
   wrapped += total.load(std::memory_order_relaxed);

@@ -307,9 +307,10 @@ namespace {
 
 using DynamicsPass = int64_t (*)(std::span<int16_t>, double);
 
-// Spans shorter than this stay on the calling thread: below it starting
-// the workers costs about as much as they save.
-constexpr std::size_t kThreadedDynamics = std::size_t{1} << 18;
+// Spans shorter than this stay on the calling thread: at about 2 ns a
+// sample, below it starting the workers (some 0.3 ms for 15) costs about as
+// much as they save.
+constexpr std::size_t kThreadedDynamics = std::size_t{1} << 19;
 // On threads a part begins at the first place from a multiple of kPart
 // samples on where no half-wave runs across, so each half-wave lies in one
 // part, whole or cut where the span cuts it, and every part's result is
