@@ -16,6 +16,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh" edit_bench "$@"
+threaded="WavSinOsc WavTestOsc"
 
 # The inputs, made by SoX (not timed).
 sox -D -n -r 44100 -b 16 -c 1 "$work/a.wav" synth 600 sine 440 vol 0.5
@@ -34,7 +35,9 @@ rows=(
   "fade-log|fade-log|-|$a $out fade l 0 600 600"
   "revert|revert|-|$a $out reverse"
   "sine|sine|-|${silence[*]} synth 600 sine 1000 vol 0.5"
+  "sine-1|sine|-|-|1"
   "sweep|sweep|-|${silence[*]} synth 600 sine 20/20480 vol 0.5"
+  "sweep-1|sweep|-|-|1"
   "white|white|-|${silence[*]} synth 600 whitenoise vol 0.5"
   "pink|pink|-|${silence[*]} synth 600 pinknoise vol 0.1"
   "peak|peak|-|-"
@@ -67,7 +70,9 @@ row "WavCopyTrac LIN 1 to 0" "sox fade t 0 600 600" fade-lin e2e:sox:fade-lin BM
 row "WavCopyTrac LOG 1 to 0" "sox fade l 0 600 600 (other curve)" fade-log e2e:sox:fade-log BM_FadeLog "$(median soxk:fade-log)"
 row "WavRevert" "sox reverse" revert e2e:sox:revert BM_Revert "$(median soxk:revert)"
 row "WavSinOsc 1000 Hz" "sox synth sine 1000" sine e2e:sox:sine BM_SinOsc "$(median soxk:sine)"
+row "WavSinOsc 1000 Hz, 1 thread" "(as above)" sine-1 "" BM_SinOscOneThread
 row "WavTestOsc" "sox synth sine 20/20480 (other sweep)" sweep e2e:sox:sweep BM_TestOsc "$(median soxk:sweep)"
+row "WavTestOsc, 1 thread" "(as above)" sweep-1 "" BM_TestOscOneThread
 row "WavWhiteNoiseOsc" "sox synth whitenoise" white e2e:sox:white BM_WhiteNoise "$(median soxk:white)"
 row "WavPinkNoiseOsc" "sox synth pinknoise (other filter)" pink e2e:sox:pink BM_PinkNoise "$(median soxk:pink)"
 row "WavPeak" "(no SoX equivalent)" peak "" BM_Peak
@@ -75,3 +80,15 @@ row "WavSeek (nothing found)" "(no SoX equivalent)" seek "" BM_Seek
 row "WavStats" "sox stats; memcpy" stats e2e:sox:stats BM_Stats "$copy"
 echo "SoX clips where the library wraps; its mix, fades and generators use floating point."
 echo "Kernel ref: SoX's effect alone in memory (libsox); '-' for the mix, which SoX does outside its effects."
+awk -v threads="$ours_threads" \
+  -v sine_b="$(median e2e:before:sine)" -v sine_a="$(median e2e:after:sine)" \
+  -v sweep_b="$(median e2e:before:sweep)" -v sweep_a="$(median e2e:after:sweep)" \
+  -v ks_1="$(median after:BM_SinOscOneThread)" -v ks_a="$(median after:BM_SinOsc)" \
+  -v kt_1="$(median after:BM_TestOscOneThread)" -v kt_a="$(median after:BM_TestOsc)" 'BEGIN {
+  print ""
+  printf "%-62s %8.2f\n", sprintf("WavSinOsc kernel, 1 thread / %d threads", threads), ks_1 / ks_a
+  printf "%-62s %8.2f\n", sprintf("WavTestOsc kernel, 1 thread / %d threads", threads), kt_1 / kt_a
+  if (sine_b != "nan") {
+    printf "%-62s %8.2f   (target <= 0.6)\n", sprintf("WavSinOsc end to end, after (%d threads) / before (1 thread)", threads), sine_a / sine_b
+    printf "%-62s %8.2f\n", sprintf("WavTestOsc end to end, after (%d threads) / before (1 thread)", threads), sweep_a / sweep_b
+  } }'

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/threads.h"
 #include "edit/copy_samples.h"
 #include "edit/mute_revert.h"
 #include "edit/noise.h"
@@ -132,6 +133,16 @@ void BM_TestOsc(benchmark::State& state) {
   Done(state);
 }
 
+void BM_SinOscOneThread(benchmark::State& state) {
+  const ondul::threads::ScopedCount one(1);
+  BM_SinOsc(state);
+}
+
+void BM_TestOscOneThread(benchmark::State& state) {
+  const ondul::threads::ScopedCount one(1);
+  BM_TestOsc(state);
+}
+
 void BM_WhiteNoise(benchmark::State& state) {
   Tracs& t = Audio();
   Random random;
@@ -167,6 +178,8 @@ BENCHMARK(BM_Seek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SinOsc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestOsc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SinOscOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestOscOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhiteNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PinkNoise)->Unit(benchmark::kMillisecond);
 

@@ -16,7 +16,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh" fx_bench "$@"
-threaded=WavReverb
+threaded="WavReverb WavDyn"
 
 # The audio, made by SoX (not timed); the in-memory benchmarks read the same samples.
 sox -D -n -r 44100 -b 16 -c 1 "$work/a.wav" synth 600 pinknoise vol 0.3
@@ -34,6 +34,7 @@ rows=(
   "reverb|reverb|-|$a $out reverb"
   "reverb-1|reverb|-|-|1"
   "dyn|dyn|-|-"
+  "dyn-1|dyn|-|-|1"
   "avg|avg|-|-"
   "avg-shift|avg-shift|-|-"
   "product|product|$b|-T $a $b $out"
@@ -56,6 +57,7 @@ row "WavEco 44100 0.3" "(none: sox echo mixes one copy)" echo "" BM_Eco
 row "WavReverb 256 taps" "(none: sox reverb feeds back)" reverb "" BM_Reverb256
 row "WavReverb 256 taps, 1 thread" "(none)" reverb-1 "" BM_Reverb256OneThread
 row "WavDyn 0.5" "(none: sox compand follows a level)" dyn "" BM_Dyn
+row "WavDyn 0.5, 1 thread" "(none)" dyn-1 "" BM_DynOneThread
 row "WavAvg (mean)" "(none: sox stats measures more)" avg "" BM_Avg
 row "WavAvg with a target" "(none: sox dcshift is given it)" avg-shift "" BM_AvgShift
 row "WavConv" "sox -T a.wav b.wav (floating point)" product e2e:sox:product BM_Conv
@@ -68,6 +70,8 @@ awk -v rev="$(median e2e:after:reverb)" -v rev1="$(median e2e:after:reverb-1)" \
 echo
 awk -v low="$(median after:BM_FilterLow)" -v copy="$(median after:BM_CopyTrac)" \
   -v dyn_b="$(median before:BM_Dyn)" -v dyn_a="$(median after:BM_Dyn)" \
+  -v dyn_1="$(median after:BM_DynOneThread)" \
+  -v dyn_eb="$(median e2e:before:dyn)" -v dyn_ea="$(median e2e:after:dyn)" \
   -v rev_b="$(median before:BM_Reverb256)" -v rev_a="$(median after:BM_Reverb256)" \
   -v rev_1="$(median after:BM_Reverb256OneThread)" \
   -v wrap_a="$(median after:BM_Reverb256Wrapping)" -v wrap_1="$(median after:BM_Reverb256WrappingOneThread)" \
@@ -77,7 +81,9 @@ awk -v low="$(median after:BM_FilterLow)" -v copy="$(median after:BM_CopyTrac)" 
   -v threads="$ours_threads" -v n=26460000 'BEGIN {
   fmas = 12 * 2^24  # multiply-adds of one run of a peak loop, per lane and thread
   printf "%-62s %8.2f   (target <= 2)\n", "WavFilterLow kernel / copy kernel (WavCopyTrac NOMIX)", low / copy
-  if (dyn_b != "nan") printf "%-62s %8.2f   (target <= 0.7)\n", "WavDyn kernel, after / before", dyn_a / dyn_b
+  if (dyn_b != "nan") printf "%-62s %8.2f   (target <= 0.7)\n", sprintf("WavDyn kernel, after (%d threads) / before (1 thread)", threads), dyn_a / dyn_b
+  printf "%-62s %8.2f\n", sprintf("WavDyn kernel, 1 thread / %d threads", threads), dyn_1 / dyn_a
+  if (dyn_eb != "nan") printf "%-62s %8.2f   (target <= 0.6)\n", sprintf("WavDyn end to end, after (%d threads) / before (1 thread)", threads), dyn_ea / dyn_eb
   if (rev_b != "nan") printf "%-62s %8.2f   (target <= 1)\n", "WavReverb 256 taps kernel, 1 thread, after / before", rev_1 / rev_b
   printf "%-62s %8.2f   (target >= 8)\n", sprintf("WavReverb 256 taps kernel, 1 thread / %d threads", threads), rev_1 / rev_a
   print ""

@@ -101,6 +101,10 @@ void BM_FilterLowInverted(benchmark::State& s) {
 void BM_Dyn(benchmark::State& s) {
   InPlace(s, [](std::span<int16_t> x) { ApplyDynamics(x, 0.5); });
 }
+void BM_DynOneThread(benchmark::State& s) {
+  const ondul::threads::ScopedCount one(1);
+  BM_Dyn(s);
+}
 void BM_Avg(benchmark::State& s) {
   InPlace(s, [](std::span<int16_t> x) { benchmark::DoNotOptimize(MeasureMeans(x)); });
 }
@@ -287,6 +291,7 @@ BENCHMARK(BM_Eco)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EcoLoud)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterLowInverted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dyn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DynOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Avg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AvgShift)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Conv)->Unit(benchmark::kMillisecond);
