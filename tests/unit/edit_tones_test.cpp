@@ -130,10 +130,9 @@ TEST(Tones, SameOnEveryThreadCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto tone = [&](Samples& block, Random& random, int64_t& wrapped) {
-      return c.frequency == 0
-                 ? TestSweep(block, c.n, c.amplitude, wrapped)
-                 : SineTone(block, c.n, c.frequency, c.amplitude, c.random ? &random : nullptr,
-                            wrapped);
+      return c.frequency == 0 ? TestSweep(block, c.n, c.amplitude, wrapped)
+                              : SineTone(block, c.n, c.frequency, c.amplitude,
+                                         c.random ? &random : nullptr, wrapped);
     };
     const std::size_t room = static_cast<std::size_t>(c.n) + 30000;
     Samples expected = Block(room);

@@ -154,7 +154,8 @@ TEST(Dynamics, SameOnEveryThreadCount) {
     double d;
   } cases[] = {
       {"full-range noise, compressed", make([&](std::size_t) { return full(rng); }), 0.5},
-      {"full-range noise, expanded until it wraps", make([&](std::size_t) { return full(rng); }), 9},
+      {"full-range noise, expanded until it wraps", make([&](std::size_t) { return full(rng); }),
+       9},
       {"quiet noise, strongest compression", make([&](std::size_t) { return full(rng) / 4096; }),
        0.01},
       {"full scale", make([](std::size_t i) { return i % 3 ? 32767 : -32768; }), 3},
@@ -162,8 +163,8 @@ TEST(Dynamics, SameOnEveryThreadCount) {
       {"half-waves longer than a part", square(100003), 2},
       {"half-waves of exactly a part", square(1 << 16), 0.3},
       {"runs of zeros", zero_runs, 5},
-      {"alternating at the Nyquist rate", make([](std::size_t i) { return i % 2 ? -32768 : 32767; }),
-       9},
+      {"alternating at the Nyquist rate",
+       make([](std::size_t i) { return i % 2 ? -32768 : 32767; }), 9},
       {"silence", std::vector<int16_t>(n), 0.5},
   };
   for (const Case& c : cases) {
