@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/threads.h"
+#include "core/work_memory.h"
 #include "edit/tones.h"
 #include "support/paths.h"
 
@@ -155,6 +156,18 @@ TEST(Tones, SameOnEveryThreadCount) {
         ASSERT_EQ(random.state, expected_random.state) << threads << " threads";
       }
     });
+    // Without work memory for the parts' states the run is written on the calling thread.
+    const threads::ScopedCount count(8);
+    const std::size_t saved = MemoryLimit(), live = LiveBytes();
+    SetMemoryLimit(live);
+    Samples block = Block(room);
+    Random random{12345};
+    int64_t wrapped = 0;
+    const std::size_t written = tone(block, random, wrapped);
+    SetMemoryLimit(saved);
+    EXPECT_EQ(written, expected_written);
+    EXPECT_EQ(block, expected);
+    EXPECT_EQ(wrapped, expected_wrapped);
   }
 }
 

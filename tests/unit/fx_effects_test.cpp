@@ -8,6 +8,7 @@
 
 #include "core/sample.h"
 #include "core/threads.h"
+#include "core/work_memory.h"
 #include "fx/echo.h"
 #include "fx/level.h"
 #include "fx/product.h"
@@ -181,6 +182,15 @@ TEST(Dynamics, SameOnEveryThreadCount) {
       }
     });
   }
+  // Without work memory for the boundaries the span is done on the calling thread.
+  const threads::ScopedCount count(8);
+  const std::size_t saved = MemoryLimit(), live = LiveBytes();
+  SetMemoryLimit(live);
+  std::vector<int16_t> y = cases[1].x, expected = cases[1].x;
+  const int64_t wrapped = ApplyDynamics(y, cases[1].d);
+  SetMemoryLimit(saved);
+  EXPECT_EQ(wrapped, ApplyDynamicsPlain(expected, cases[1].d));
+  EXPECT_EQ(y, expected);
 }
 
 }  // namespace
