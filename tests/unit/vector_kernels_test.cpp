@@ -109,6 +109,36 @@ TEST(VectorKernels, EchoEqualsPlain) {
   EXPECT_EQ(tally.differing, 0u);
 }
 
+// Every sample value once, through amplitudes whose products leave the
+// range at edges the rounding decides, and amplitudes that keep none.
+TEST(VectorKernels, EchoCountsEverySampleValueAsPlain) {
+  Samples x(1 << 17);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<int16_t>(i);
+  const double amplitudes[] = {1.5,
+                               -1.5,
+                               std::nextafter(1.0, 2.0),
+                               -1.0,
+                               32768.0 / 21846.0,
+                               std::nextafter(32768.0 / 21846.0, 0.0),
+                               -32769.0 / 21846.0,
+                               3.0,
+                               65536.0,
+                               -1e9,
+                               0x1p31,
+                               1e300,
+                               INFINITY,
+                               -INFINITY,
+                               NAN};
+  test::OnEveryPath([&](simd::Path) {
+    for (const double a : amplitudes) {
+      Samples fast = x, plain = x;
+      const int64_t wrapped = fx::ApplyEcho(fast, 1 << 16, a);
+      ASSERT_EQ(wrapped, fx::ApplyEchoPlain(plain, 1 << 16, a)) << "amplitude " << a;
+      ASSERT_EQ(fast, plain) << "amplitude " << a;
+    }
+  });
+}
+
 TEST(VectorKernels, MeansAndShiftEqualPlain) {
   std::mt19937 rng(22);
   Tally tally{"WavAvg"};
@@ -211,8 +241,7 @@ TEST(VectorKernels, ProductEqualsPlainOverlapsIncluded) {
           Samples f = a, p = a;
           const std::size_t first = shift < 0 ? 20 : 0, second = first + shift;
           const int64_t wrapped = fx::MultiplySpans(f.data() + first, f.data() + second, n);
-          tally.Add(f, p, wrapped,
-                    fx::MultiplySpansPlain(p.data() + first, p.data() + second, n));
+          tally.Add(f, p, wrapped, fx::MultiplySpansPlain(p.data() + first, p.data() + second, n));
           ASSERT_EQ(f, p) << "n " << n << " shift " << shift;
         }
       }
