@@ -437,6 +437,29 @@ ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa:
   Store(p, Narrow16<Isa>(a, b));
 }
 
+// Whether every one of the n samples at p lies within -limit..limit (limit
+// at least 0): the largest and the smallest of a vector of 16-bit lanes
+// (4 kDoubles) at a time, two steps a vector, for a kernel to learn before
+// it runs that a block of its samples cannot wrap and need not be counted.
+// With kDown the vectors are read from the end back, in the order of a
+// kernel that runs so (the processor's prefetch follows one direction).
+template <class Isa, bool kDown = false>
+ONDUL_SIMD_INLINE bool Within(const int16_t* p, std::size_t n, int16_t limit) {
+  constexpr std::size_t kLanes = 4 * Isa::kDoubles;
+  using I16 = Vector<int16_t, kLanes>;
+  I16 high = Splat<I16>(int16_t{0}), low = high;
+  const std::size_t whole = n - n % kLanes;
+  for (std::size_t i = 0; i < whole; i += kLanes) {
+    const I16 x = Load<I16>(p + (kDown ? n - kLanes - i : i));
+    high = x > high ? x : high;
+    low = x < low ? x : low;
+  }
+  bool within = !AnyBit<Isa>((high > limit) | (low < static_cast<int16_t>(-limit)));
+  for (std::size_t i = kDown ? 0 : whole; i < (kDown ? n - whole : n); ++i)
+    within &= p[i] <= limit && p[i] >= -limit;
+  return within;
+}
+
 // Counts the lanes that masks of 16-bit lanes (-1) set, in 16-bit lanes
 // carried into the total before they can overflow.
 template <class I16>
