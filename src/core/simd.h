@@ -301,6 +301,8 @@ ONDUL_SIMD_INLINE auto Join(I a, I b) {
   constexpr int n = sizeof(I) / sizeof(a[0]);
   if constexpr (n == 2) return __builtin_shufflevector(a, b, 0, 1, 2, 3);
   if constexpr (n == 4) return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+  if constexpr (n == 8)
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 
 // The low 16 bits of the lanes of a, then of b, as one vector of 16-bit
@@ -435,6 +437,40 @@ ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa:
                                   WrapCounts<Isa>& wrapped) {
   wrapped -= Outside16<Isa>(Join(a, b));
   Store(p, Narrow16<Isa>(a, b));
+}
+
+// StoreLow16 of four vectors, a's lanes first: 4 kDoubles samples, with the
+// lanes kept counted by a KeptCounter, for values of magnitude below 98303
+// (see Narrow16 with kept). With AVX2 the four are joined in pairs into
+// two vectors whose wrapping and saturating packs come out in the order
+// stored: one comparison and one subtraction count 16 samples.
+template <class Isa>
+using Kept4 = KeptCounter<Vector<int16_t, 4 * Isa::kDoubles>>;
+template <class Isa>
+ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa::I32 b,
+                                  typename Isa::I32 c, typename Isa::I32 d, Kept4<Isa>& kept) {
+  using I16 = Vector<int16_t, 4 * Isa::kDoubles>;
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (Isa::kPath == Path::kAvx2) {
+    // Joined by an insertion into the upper half alone (GCC's own join
+    // first clears the upper half with a move of its own).
+    using Q = Vector<long long, 4>;
+    using H = Vector<long long, 2>;
+    const auto join = [](Vector<int32_t, 4> low, Vector<int32_t, 4> high) {
+      return (Vector<int32_t, 8>)__builtin_ia32_insert128i256(
+          (Q)__builtin_ia32_si256_si((Vector<int32_t, 4>)low), (H)high, 1);
+    };
+    const Vector<int32_t, 8> ac = join(a, c), bd = join(b, d);
+    const I16 packed = (I16)__builtin_ia32_packusdw256(ac & 0xFFFF, bd & 0xFFFF);
+    kept.Add((I16)(packed == (I16)__builtin_ia32_packssdw256(ac, bd)));
+    Store(p, packed);
+    return;
+  }
+#endif
+  Vector<int16_t, 2 * Isa::kDoubles> low_kept, high_kept;
+  const auto low = Narrow16<Isa>(a, b, &low_kept), high = Narrow16<Isa>(c, d, &high_kept);
+  kept.Add((I16)Join(low_kept, high_kept));
+  Store(p, (I16)Join(low, high));
 }
 
 // Whether every one of the n samples at p lies within -limit..limit (limit
