@@ -24,6 +24,7 @@
 // Tests choose one with ScopedPath.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -79,7 +80,7 @@ struct Baseline {
   static constexpr Path kPath = Path::kBaseline;
   static constexpr int kDoubles = 2;
 #if defined(__aarch64__)
-  static constexpr bool kFused = true;  // every 64-bit ARM has FMA
+  static constexpr bool kFused = true;   // every 64-bit ARM has FMA
   static constexpr bool kRounds = true;  // and rounds doubles to whole numbers
 #else
   static constexpr bool kFused = false;
@@ -408,7 +409,8 @@ ONDUL_SIMD_INLINE bool AnyBit(V v) {
 template <class Isa, class I>
 ONDUL_SIMD_INLINE auto Pack16(I a, I b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (sizeof(I) == 4 * sizeof(int32_t)) return (Vector<int16_t, 8>)__builtin_ia32_packssdw128(a, b);
+  if constexpr (sizeof(I) == 4 * sizeof(int32_t))
+    return (Vector<int16_t, 8>)__builtin_ia32_packssdw128(a, b);
 #endif
   return Narrow16<Isa>(a, b);
 }
@@ -526,6 +528,28 @@ class LaneCounter {
   int steps_ = 0;
   int64_t total_ = 0;
 };
+
+// Calls step(i) for i from *at by stride while i + stride <= n, leaving *at
+// after the last, and answers how many lanes the masks of 16-bit lanes
+// that it answers set: each lane -1 per mask, as many as kMasks masks
+// added up in one answer. They are subtracted from 16-bit lanes in runs
+// of at most 32767 -1s a lane, each run an inner loop with no test but its
+// end.
+template <class I16, int kMasks = 1, class Step>
+ONDUL_SIMD_INLINE int64_t CountLanes(std::size_t* at, std::size_t n, std::size_t stride,
+                                     Step step) {
+  constexpr std::size_t kRun = 32767 / kMasks;
+  int64_t total = 0;
+  std::size_t i = *at;
+  while (i + stride <= n) {
+    const std::size_t steps = std::min((n - i) / stride, kRun);
+    I16 lanes{};
+    for (std::size_t k = 0; k < steps; ++k, i += stride) lanes -= step(i);
+    total += CountOf(lanes);
+  }
+  *at = i;
+  return total;
+}
 
 // a + b in 16-bit lanes clipped to the 16-bit range: a saturating sum,
 // which is the wrapping sum's value exactly where that did not wrap.

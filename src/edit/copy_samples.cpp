@@ -68,12 +68,12 @@ int64_t SeparateWords(const int16_t* s, int16_t* d, int32_t n) {
   return Separate(s, d, n, NegateCell);
 }
 
-// The 16-bit sums and differences of separate runs and the negation, a
-// vector of samples at a time with wrap-around, as WrapAdd and WrapSub do.
+// The 16-bit sums and differences of separate runs and the negation, two
+// vectors of samples at a time with wrap-around, as WrapAdd and WrapSub do.
 // A sum wraps where its sign is that of neither term, a difference where
 // the terms' signs differ and the result's is not the first's, a negation
-// for -32768 alone: those lanes are -1 in a vector of 16-bit lanes,
-// subtracted from 16-bit lanes of counts (a LaneCounter).
+// for -32768 alone: those lanes are -1 in a vector of 16-bit lanes, counted
+// in 16-bit lanes (CountLanes).
 template <CopyType kType>
 struct ConstantWords {
   template <class Isa>
@@ -82,24 +82,29 @@ struct ConstantWords {
     using I16 = simd::Vector<int16_t, kLanes>;
     using U16 = simd::Vector<uint16_t, kLanes>;
     const std::size_t size = static_cast<std::size_t>(n);
-    simd::LaneCounter<I16> wrapped;
-    std::size_t i = 0;
-    for (; i + kLanes <= size; i += kLanes) {
-      const I16 x = simd::Load<I16>(s + i), y = simd::Load<I16>(d + i);
-      I16 r, wraps;
+    // Each vector's result, and -1 in its lanes that wrapped.
+    const auto words = [&](std::size_t j, I16* wraps) {
+      const I16 x = simd::Load<I16>(s + j), y = simd::Load<I16>(d + j);
+      I16 r;
       if constexpr (kType == CopyType::kMix) {
         r = (I16)((U16)y + (U16)x);
-        wraps = ((x ^ r) & (y ^ r)) >> 15;
+        *wraps = ((x ^ r) & (y ^ r)) >> 15;
       } else if constexpr (kType == CopyType::kInvMix) {
         r = (I16)((U16)y - (U16)x);
-        wraps = ((y ^ x) & (y ^ r)) >> 15;
+        *wraps = ((y ^ x) & (y ^ r)) >> 15;
       } else {
         r = (I16)(U16{} - (U16)x);
-        wraps = x == INT16_MIN;
+        *wraps = x == INT16_MIN;
       }
-      wrapped.Add(wraps);
-      simd::Store(d + i, r);
-    }
+      simd::Store(d + j, r);
+    };
+    std::size_t i = 0;
+    const int64_t wrapped = simd::CountLanes<I16, 2>(&i, size, 2 * kLanes, [&](std::size_t j) {
+      I16 first, second;
+      words(j, &first);
+      words(j + kLanes, &second);
+      return first + second;
+    });
     int64_t tail = 0;
     for (; i < size; ++i) {
       const int32_t v = kType == CopyType::kMix      ? int32_t{d[i]} + s[i]
@@ -108,7 +113,7 @@ struct ConstantWords {
       tail += Outside16(v);
       d[i] = WrapToSample(v);
     }
-    return wrapped.Total() + tail;
+    return wrapped + tail;
   }
 };
 

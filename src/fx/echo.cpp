@@ -76,7 +76,7 @@ ONDUL_SIMD_INLINE int64_t VectorPeriodOn(int16_t* out, const int16_t* in, std::s
   // x outside low..high: x moved so that low is -32768 lies above the moved high.
   const U16 move = simd::Splat<U16>(static_cast<uint16_t>(0x8000 - kept.low));
   const I16 limit = simd::Splat<I16>(static_cast<int16_t>(INT16_MIN + (kept.high - kept.low)));
-  simd::LaneCounter<I16> wrapped;
+  int64_t wrapped = 0;
   std::size_t j = 0;
   const auto pair = [&](std::size_t at) {
     const auto low = simd::TruncToInt32<Isa>(a * simd::LoadSamples<Isa>(in + at));
@@ -84,11 +84,11 @@ ONDUL_SIMD_INLINE int64_t VectorPeriodOn(int16_t* out, const int16_t* in, std::s
     simd::StoreLow16<Isa>(out + at, low, high);
   };
   if constexpr (kCount) {
-    for (; j + kStep <= count; j += kStep) {
-      wrapped.Add((I16)((U16)simd::Load<I16>(in + j) + move) > limit);
-      pair(j);
-      pair(j + 2 * kLanes);
-    }
+    wrapped = simd::CountLanes<I16>(&j, count, kStep, [&](std::size_t at) {
+      pair(at);
+      pair(at + 2 * kLanes);
+      return (I16)((U16)simd::Load<I16>(in + at) + move) > limit;
+    });
   }
   for (; j + 2 * kLanes <= count; j += 2 * kLanes) pair(j);
   const int64_t tail = PlainPeriod(out + j, in + j, count - j, amplitude);
@@ -97,7 +97,7 @@ ONDUL_SIMD_INLINE int64_t VectorPeriodOn(int16_t* out, const int16_t* in, std::s
   int64_t rest = 0;
   for (std::size_t i = count - count % kStep; i < j; ++i)
     rest += in[i] < kept.low || in[i] > kept.high;
-  return wrapped.Total() + rest + tail;
+  return wrapped + rest + tail;
 }
 
 struct VectorPeriod {
