@@ -78,7 +78,7 @@ struct LowPass {
                                        double amplitude) {
     using F64 = typename Isa::F64;
     constexpr std::size_t kLanes = Isa::kDoubles, kVectors = 4;  // per step
-    constexpr std::size_t kStep = kVectors * kLanes, kBlockSteps = 4;
+    constexpr std::size_t kStep = kVectors * kLanes, kBlockSteps = 16;
     const F64 cv = simd::Splat<F64>(c), bv = simd::Splat<F64>(b), scale = simd::Splat<F64>(0.8);
     const F64 wet = simd::Splat<F64>(amplitude), dry = simd::Splat<F64>(1.0 - amplitude);
     const auto filter = [&](F64 x, F64 x1) {
