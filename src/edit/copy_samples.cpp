@@ -273,17 +273,15 @@ struct UniformTransfer {
     using I32 = typename Isa::I32;
     constexpr std::size_t kLanes = Isa::kDoubles, kExactEvery = 256;  // a multiple of 4 kLanes
     const F64 step = simd::Splat<F64>(kLanes * r), ev = simd::Splat<F64>(e);
-    const F64 twice = simd::Splat<F64>(2 * kLanes * r);
     const F64 exp_step = simd::Splat<F64>(kEnvelope == Envelope::kLog ? std::exp(kLanes * r) : 1.0);
     // g + j r for each lane j: exact, as every gain of the run is.
     F64 gains;
     for (std::size_t j = 0; j < kLanes; ++j) gains[j] = g + static_cast<double>(j) * r;
     F64 exps = gains;
-    // The truncated values of the vector of cells at j, whose gains are at
-    // (LOG: and whose exps are exps, which move on).
-    const auto cells_at = [&](std::size_t j, F64 at) __attribute__((always_inline)) {
+    // The truncated values of the vector of cells at j; the gains move on.
+    const auto cells = [&](std::size_t j) __attribute__((always_inline)) {
       F64 term;
-      const F64 x = Cells<kEnvelope, kType>(at, exps, simd::LoadSamples<Isa>(s + j),
+      const F64 x = Cells<kEnvelope, kType>(gains, exps, simd::LoadSamples<Isa>(s + j),
                                             simd::LoadSamples<Isa>(d + j), ev, &term);
       I32 whole = simd::TruncToInt32<Isa>(x);
       if constexpr (kEnvelope == Envelope::kLog) {
@@ -293,7 +291,7 @@ struct UniformTransfer {
         if (alike != (1 << kLanes) - 1) {
           double lanes[kLanes];
           int32_t values[kLanes];
-          simd::Store(lanes, at);
+          simd::Store(lanes, gains);
           simd::Store(values, whole);
           for (std::size_t l = 0; l < kLanes; ++l)
             if (!(alike >> l & 1))
@@ -302,13 +300,8 @@ struct UniformTransfer {
           whole = simd::Load<I32>(values);
         }
       }
-      if constexpr (kEnvelope == Envelope::kLog) exps *= exp_step;
-      return whole;
-    };
-    // The same at the gains, which move on.
-    const auto cells = [&](std::size_t j) __attribute__((always_inline)) {
-      const I32 whole = cells_at(j, gains);
       gains += step;
+      if constexpr (kEnvelope == Envelope::kLog) exps *= exp_step;
       return whole;
     };
     std::size_t i = 0;
@@ -317,21 +310,9 @@ struct UniformTransfer {
       for (; i + 4 * kLanes <= count; i += 4 * kLanes) {
         if constexpr (kEnvelope == Envelope::kLog)
           if (i % kExactEvery == 0) exps = simd::Exp<Isa>(gains);
-        if constexpr (kEnvelope == Envelope::kLog) {
-          const I32 a = cells(i), b = cells(i + kLanes), c = cells(i + 2 * kLanes),
-                    w = cells(i + 3 * kLanes);
-          simd::StoreLow16<Isa>(d + i, a, b, c, w, kept);
-        } else {
-          // The gains of the four vectors from those of the first: the
-          // exact sums that stepping one vector at a time gives, each a
-          // multiple of the run's unit within its binade (2 and 4 steps are
-          // exact), without the wait of one addition after another.
-          const F64 one = gains + step, two = gains + twice;
-          const I32 a = cells_at(i, gains), b = cells_at(i + kLanes, one),
-                    c = cells_at(i + 2 * kLanes, two), w = cells_at(i + 3 * kLanes, one + twice);
-          simd::StoreLow16<Isa>(d + i, a, b, c, w, kept);
-          gains += twice + twice;
-        }
+        const I32 a = cells(i), b = cells(i + kLanes), c = cells(i + 2 * kLanes),
+                  w = cells(i + 3 * kLanes);
+        simd::StoreLow16<Isa>(d + i, a, b, c, w, kept);
       }
     }
     simd::WrapCounts<Isa> wrapped{};
