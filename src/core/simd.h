@@ -24,6 +24,7 @@
 // Tests choose one with ScopedPath.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -79,7 +80,7 @@ struct Baseline {
   static constexpr Path kPath = Path::kBaseline;
   static constexpr int kDoubles = 2;
 #if defined(__aarch64__)
-  static constexpr bool kFused = true;  // every 64-bit ARM has FMA
+  static constexpr bool kFused = true;   // every 64-bit ARM has FMA
   static constexpr bool kRounds = true;  // and rounds doubles to whole numbers
 #else
   static constexpr bool kFused = false;
@@ -301,6 +302,8 @@ ONDUL_SIMD_INLINE auto Join(I a, I b) {
   constexpr int n = sizeof(I) / sizeof(a[0]);
   if constexpr (n == 2) return __builtin_shufflevector(a, b, 0, 1, 2, 3);
   if constexpr (n == 4) return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+  if constexpr (n == 8)
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 
 // The low 16 bits of the lanes of a, then of b, as one vector of 16-bit
@@ -406,7 +409,8 @@ ONDUL_SIMD_INLINE bool AnyBit(V v) {
 template <class Isa, class I>
 ONDUL_SIMD_INLINE auto Pack16(I a, I b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (sizeof(I) == 4 * sizeof(int32_t)) return (Vector<int16_t, 8>)__builtin_ia32_packssdw128(a, b);
+  if constexpr (sizeof(I) == 4 * sizeof(int32_t))
+    return (Vector<int16_t, 8>)__builtin_ia32_packssdw128(a, b);
 #endif
   return Narrow16<Isa>(a, b);
 }
@@ -435,6 +439,63 @@ ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa:
                                   WrapCounts<Isa>& wrapped) {
   wrapped -= Outside16<Isa>(Join(a, b));
   Store(p, Narrow16<Isa>(a, b));
+}
+
+// StoreLow16 of four vectors, a's lanes first: 4 kDoubles samples, with the
+// lanes kept counted by a KeptCounter, for values of magnitude below 98303
+// (see Narrow16 with kept). With AVX2 the four are joined in pairs into
+// two vectors whose wrapping and saturating packs come out in the order
+// stored: one comparison and one subtraction count 16 samples.
+template <class Isa>
+using Kept4 = KeptCounter<Vector<int16_t, 4 * Isa::kDoubles>>;
+template <class Isa>
+ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa::I32 b,
+                                  typename Isa::I32 c, typename Isa::I32 d, Kept4<Isa>& kept) {
+  using I16 = Vector<int16_t, 4 * Isa::kDoubles>;
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (Isa::kPath == Path::kAvx2) {
+    // Joined by an insertion into the upper half alone (GCC's own join
+    // first clears the upper half with a move of its own).
+    using Q = Vector<long long, 4>;
+    using H = Vector<long long, 2>;
+    const auto join = [](Vector<int32_t, 4> low, Vector<int32_t, 4> high) {
+      return (Vector<int32_t, 8>)__builtin_ia32_insert128i256(
+          (Q)__builtin_ia32_si256_si((Vector<int32_t, 4>)low), (H)high, 1);
+    };
+    const Vector<int32_t, 8> ac = join(a, c), bd = join(b, d);
+    const I16 packed = (I16)__builtin_ia32_packusdw256(ac & 0xFFFF, bd & 0xFFFF);
+    kept.Add((I16)(packed == (I16)__builtin_ia32_packssdw256(ac, bd)));
+    Store(p, packed);
+    return;
+  }
+#endif
+  Vector<int16_t, 2 * Isa::kDoubles> low_kept, high_kept;
+  const auto low = Narrow16<Isa>(a, b, &low_kept), high = Narrow16<Isa>(c, d, &high_kept);
+  kept.Add((I16)Join(low_kept, high_kept));
+  Store(p, (I16)Join(low, high));
+}
+
+// Whether every one of the n samples at p lies within -limit..limit (limit
+// at least 0): the largest and the smallest of a vector of 16-bit lanes
+// (4 kDoubles) at a time, two steps a vector, for a kernel to learn before
+// it runs that a block of its samples cannot wrap and need not be counted.
+// With kDown the vectors are read from the end back, in the order of a
+// kernel that runs so (the processor's prefetch follows one direction).
+template <class Isa, bool kDown = false>
+ONDUL_SIMD_INLINE bool Within(const int16_t* p, std::size_t n, int16_t limit) {
+  constexpr std::size_t kLanes = 4 * Isa::kDoubles;
+  using I16 = Vector<int16_t, kLanes>;
+  I16 high = Splat<I16>(int16_t{0}), low = high;
+  const std::size_t whole = n - n % kLanes;
+  for (std::size_t i = 0; i < whole; i += kLanes) {
+    const I16 x = Load<I16>(p + (kDown ? n - kLanes - i : i));
+    high = x > high ? x : high;
+    low = x < low ? x : low;
+  }
+  bool within = !AnyBit<Isa>((high > limit) | (low < static_cast<int16_t>(-limit)));
+  for (std::size_t i = kDown ? 0 : whole; i < (kDown ? n - whole : n); ++i)
+    within &= p[i] <= limit && p[i] >= -limit;
+  return within;
 }
 
 // Counts the lanes that masks of 16-bit lanes (-1) set, in 16-bit lanes
@@ -467,6 +528,28 @@ class LaneCounter {
   int steps_ = 0;
   int64_t total_ = 0;
 };
+
+// Calls step(i) for i from *at by stride while i + stride <= n, leaving *at
+// after the last, and answers how many lanes the masks of 16-bit lanes
+// that it answers set: each lane -1 per mask, as many as kMasks masks
+// added up in one answer. They are subtracted from 16-bit lanes in runs
+// of at most 32767 -1s a lane, each run an inner loop with no test but its
+// end.
+template <class I16, int kMasks = 1, class Step>
+ONDUL_SIMD_INLINE int64_t CountLanes(std::size_t* at, std::size_t n, std::size_t stride,
+                                     Step step) {
+  constexpr std::size_t kRun = 32767 / kMasks;
+  int64_t total = 0;
+  std::size_t i = *at;
+  while (i + stride <= n) {
+    const std::size_t steps = std::min((n - i) / stride, kRun);
+    I16 lanes{};
+    for (std::size_t k = 0; k < steps; ++k, i += stride) lanes -= step(i);
+    total += CountOf(lanes);
+  }
+  *at = i;
+  return total;
+}
 
 // a + b in 16-bit lanes clipped to the 16-bit range: a saturating sum,
 // which is the wrapping sum's value exactly where that did not wrap.

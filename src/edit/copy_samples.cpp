@@ -68,12 +68,12 @@ int64_t SeparateWords(const int16_t* s, int16_t* d, int32_t n) {
   return Separate(s, d, n, NegateCell);
 }
 
-// The 16-bit sums and differences of separate runs and the negation, a
-// vector of samples at a time with wrap-around, as WrapAdd and WrapSub do.
+// The 16-bit sums and differences of separate runs and the negation, two
+// vectors of samples at a time with wrap-around, as WrapAdd and WrapSub do.
 // A sum wraps where its sign is that of neither term, a difference where
 // the terms' signs differ and the result's is not the first's, a negation
-// for -32768 alone: those lanes are -1 in a vector of 16-bit lanes, summed
-// in pairs into the count.
+// for -32768 alone: those lanes are -1 in a vector of 16-bit lanes, counted
+// in 16-bit lanes (CountLanes).
 template <CopyType kType>
 struct ConstantWords {
   template <class Isa>
@@ -81,26 +81,30 @@ struct ConstantWords {
     constexpr int kLanes = 4 * Isa::kDoubles;
     using I16 = simd::Vector<int16_t, kLanes>;
     using U16 = simd::Vector<uint16_t, kLanes>;
-    using I32 = simd::Vector<int32_t, kLanes / 2>;
     const std::size_t size = static_cast<std::size_t>(n);
-    I32 wrapped{};
-    std::size_t i = 0;
-    for (; i + kLanes <= size; i += kLanes) {
-      const I16 x = simd::Load<I16>(s + i), y = simd::Load<I16>(d + i);
-      I16 r, wraps;
+    // Each vector's result, and -1 in its lanes that wrapped.
+    const auto words = [&](std::size_t j, I16* wraps) {
+      const I16 x = simd::Load<I16>(s + j), y = simd::Load<I16>(d + j);
+      I16 r;
       if constexpr (kType == CopyType::kMix) {
         r = (I16)((U16)y + (U16)x);
-        wraps = ((x ^ r) & (y ^ r)) >> 15;
+        *wraps = ((x ^ r) & (y ^ r)) >> 15;
       } else if constexpr (kType == CopyType::kInvMix) {
         r = (I16)((U16)y - (U16)x);
-        wraps = ((y ^ x) & (y ^ r)) >> 15;
+        *wraps = ((y ^ x) & (y ^ r)) >> 15;
       } else {
         r = (I16)(U16{} - (U16)x);
-        wraps = x == INT16_MIN;
+        *wraps = x == INT16_MIN;
       }
-      wrapped -= simd::SumPairs16(wraps);
-      simd::Store(d + i, r);
-    }
+      simd::Store(d + j, r);
+    };
+    std::size_t i = 0;
+    const int64_t wrapped = simd::CountLanes<I16, 2>(&i, size, 2 * kLanes, [&](std::size_t j) {
+      I16 first, second;
+      words(j, &first);
+      words(j + kLanes, &second);
+      return first + second;
+    });
     int64_t tail = 0;
     for (; i < size; ++i) {
       const int32_t v = kType == CopyType::kMix      ? int32_t{d[i]} + s[i]
@@ -109,7 +113,7 @@ struct ConstantWords {
       tail += Outside16(v);
       d[i] = WrapToSample(v);
     }
-    return simd::CountOf(wrapped) + tail;
+    return wrapped + tail;
   }
 };
 
@@ -246,63 +250,80 @@ ONDUL_SIMD_INLINE F Cells(F g, F exp_g, F s, F d, F e, F* term_out) {
   return -term;
 }
 
-// count samples whose gains are g + j*r, two vectors at a time, all read
-// before they are stored. LIN sums convert as ToSample converts. LOG takes
-// exp of the gains from the vector exp every 256 samples, and between those
-// multiplies it by exp(L r), as the gains step by L r: some hundred units in
-// the last place at most, 2^-46. Each sum is checked against that error,
-// relative to the larger of its term and itself; where it might truncate
-// otherwise, that sample is computed by the plain cell. With kCount the
-// truncated values outside the 16-bit range are counted in the lanes.
-template <Envelope kEnvelope, CopyType kType, bool kCount>
+// How a uniform transfer counts its wrapped samples: not at all (none can
+// wrap), by a test of each value, or, for values of magnitude below 98303,
+// by the saturating pack of four vectors compared with the wrapping one.
+enum class Counting { kNone, kOutside, kKept };
+
+// count samples whose gains are g + j*r, two vectors at a time (four with
+// kKept), all read before they are stored. LIN sums convert as ToSample
+// converts. LOG takes exp of the gains from the vector exp every 256
+// samples, and between those multiplies it by exp(L r), as the gains step
+// by L r: some hundred units in the last place at most, 2^-46. Each sum is
+// checked against that error, relative to the larger of its term and
+// itself; where it might truncate otherwise, that sample is computed by the
+// plain cell. The truncated values outside the 16-bit range are counted in
+// the lanes as kCount says.
+template <Envelope kEnvelope, CopyType kType, Counting kCount>
 struct UniformTransfer {
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(const int16_t* s, int16_t* d, std::size_t count, double g,
                                        double r, double e) {
     using F64 = typename Isa::F64;
     using I32 = typename Isa::I32;
-    constexpr std::size_t kLanes = Isa::kDoubles, kExactEvery = 256;  // a multiple of 2 kLanes
+    constexpr std::size_t kLanes = Isa::kDoubles, kExactEvery = 256;  // a multiple of 4 kLanes
     const F64 step = simd::Splat<F64>(kLanes * r), ev = simd::Splat<F64>(e);
     const F64 exp_step = simd::Splat<F64>(kEnvelope == Envelope::kLog ? std::exp(kLanes * r) : 1.0);
     // g + j r for each lane j: exact, as every gain of the run is.
     F64 gains;
     for (std::size_t j = 0; j < kLanes; ++j) gains[j] = g + static_cast<double>(j) * r;
     F64 exps = gains;
-    simd::WrapCounts<Isa> wrapped{};
+    // The truncated values of the vector of cells at j; the gains move on.
+    const auto cells = [&](std::size_t j) __attribute__((always_inline)) {
+      F64 term;
+      const F64 x = Cells<kEnvelope, kType>(gains, exps, simd::LoadSamples<Isa>(s + j),
+                                            simd::LoadSamples<Isa>(d + j), ev, &term);
+      I32 whole = simd::TruncToInt32<Isa>(x);
+      if constexpr (kEnvelope == Envelope::kLog) {
+        const F64 t = simd::Truncate<Isa>(x);
+        const int alike =
+            simd::LaneBits(simd::TruncatesAlike(x, t, simd::Abs(term) + simd::Abs(x)));
+        if (alike != (1 << kLanes) - 1) {
+          double lanes[kLanes];
+          int32_t values[kLanes];
+          simd::Store(lanes, gains);
+          simd::Store(values, whole);
+          for (std::size_t l = 0; l < kLanes; ++l)
+            if (!(alike >> l & 1))
+              values[l] =
+                  GainCell<kEnvelope, kType, false>{lanes[l], 0.0, e, nullptr}(s[j + l], d[j + l]);
+          whole = simd::Load<I32>(values);
+        }
+      }
+      gains += step;
+      if constexpr (kEnvelope == Envelope::kLog) exps *= exp_step;
+      return whole;
+    };
     std::size_t i = 0;
+    simd::Kept4<Isa> kept;
+    if constexpr (kCount == Counting::kKept) {
+      for (; i + 4 * kLanes <= count; i += 4 * kLanes) {
+        if constexpr (kEnvelope == Envelope::kLog)
+          if (i % kExactEvery == 0) exps = simd::Exp<Isa>(gains);
+        const I32 a = cells(i), b = cells(i + kLanes), c = cells(i + 2 * kLanes),
+                  w = cells(i + 3 * kLanes);
+        simd::StoreLow16<Isa>(d + i, a, b, c, w, kept);
+      }
+    }
+    simd::WrapCounts<Isa> wrapped{};
     for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
       if constexpr (kEnvelope == Envelope::kLog)
         if (i % kExactEvery == 0) exps = simd::Exp<Isa>(gains);
-      I32 whole[2];
-      for (std::size_t h = 0; h < 2; ++h) {
-        const std::size_t j = i + kLanes * h;
-        F64 term;
-        const F64 x = Cells<kEnvelope, kType>(gains, exps, simd::LoadSamples<Isa>(s + j),
-                                              simd::LoadSamples<Isa>(d + j), ev, &term);
-        whole[h] = simd::TruncToInt32<Isa>(x);
-        if constexpr (kEnvelope == Envelope::kLog) {
-          const F64 t = simd::Truncate<Isa>(x);
-          const int alike =
-              simd::LaneBits(simd::TruncatesAlike(x, t, simd::Abs(term) + simd::Abs(x)));
-          if (alike != (1 << kLanes) - 1) {
-            double lanes[kLanes];
-            int32_t values[kLanes];
-            simd::Store(lanes, gains);
-            simd::Store(values, whole[h]);
-            for (std::size_t l = 0; l < kLanes; ++l)
-              if (!(alike >> l & 1))
-                values[l] = GainCell<kEnvelope, kType, false>{lanes[l], 0.0, e, nullptr}(s[j + l],
-                                                                                         d[j + l]);
-            whole[h] = simd::Load<I32>(values);
-          }
-        }
-        gains += step;
-        if constexpr (kEnvelope == Envelope::kLog) exps *= exp_step;
-      }
-      if constexpr (kCount)
-        simd::StoreLow16<Isa>(d + i, whole[0], whole[1], wrapped);
+      const I32 a = cells(i), b = cells(i + kLanes);
+      if constexpr (kCount == Counting::kNone)
+        simd::StoreLow16<Isa>(d + i, a, b);
       else
-        simd::StoreLow16<Isa>(d + i, whole[0], whole[1]);
+        simd::StoreLow16<Isa>(d + i, a, b, wrapped);
     }
     double lanes[kLanes];
     simd::Store(lanes, gains);
@@ -314,7 +335,8 @@ struct UniformTransfer {
       tail += Outside16(v);
       d[i] = WrapToSample(v);
     }
-    return kCount ? simd::CountOf(wrapped) + tail : tail;
+    if constexpr (kCount == Counting::kNone) return tail;
+    return kept.Wrapped() + simd::CountOf(wrapped) + tail;
   }
 };
 
@@ -334,13 +356,25 @@ int64_t TransferGain(const int16_t* s, int16_t* d, int32_t n, const CopySettings
     // (LOG's factor g e^(g - 1) lies within -0.12..1 there), with room for
     // the rounding of the running gain, far below 2^-20 over any trac: the
     // vectors need not count.
-    const bool bounded = kType == CopyType::kNoMix &&
-                         std::min(settings.initial, settings.final) >= -0.5 &&
-                         std::max(settings.initial, settings.final) <= 1.0;
-    const auto uniform =
-        bounded
-            ? simd::Pick<UniformTransfer<kEnvelope, kType, false>>(UniformCells<kEnvelope, kType>)
-            : simd::Pick<UniformTransfer<kEnvelope, kType, true>>(UniformCells<kEnvelope, kType>);
+    const double low = std::min(settings.initial, settings.final);
+    const double high = std::max(settings.initial, settings.final);
+    const bool bounded = kType == CopyType::kNoMix && low >= -0.5 && high <= 1.0;
+    // Values of magnitude below 98303 (2.99 x 32768 with room for the
+    // roundings) when the term, at most the gain's factor (the gain, or
+    // LOG's |g| e^(g - 1), bounded by the largest |g| and g) x 32768, and the
+    // destination, if added (32768), stay within that.
+    const double largest = std::max(std::fabs(low), std::fabs(high));
+    const double factor =
+        kEnvelope == Envelope::kLin ? largest : largest * std::exp(std::max(high, 0.0) - 1.0);
+    const bool narrow =
+        factor + (kType == CopyType::kMix || kType == CopyType::kInvMix ? 1.0 : 0.0) <= 2.99;
+    using simd::Pick;
+    const auto uniform = bounded ? Pick<UniformTransfer<kEnvelope, kType, Counting::kNone>>(
+                                       UniformCells<kEnvelope, kType>)
+                         : narrow ? Pick<UniformTransfer<kEnvelope, kType, Counting::kKept>>(
+                                        UniformCells<kEnvelope, kType>)
+                                  : Pick<UniformTransfer<kEnvelope, kType, Counting::kOutside>>(
+                                        UniformCells<kEnvelope, kType>);
     std::size_t i = 0;
     const std::size_t size = static_cast<std::size_t>(n);
     int64_t wrapped = 0;

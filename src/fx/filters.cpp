@@ -66,8 +66,11 @@ namespace {
 // stays below 26215 however it rounds. With an amplitude of 1 the blend is
 // the section's value itself (0*x adds a zero); with 0 it is x itself. A
 // blend with an amplitude above 0 lies between the two, within the 16-bit
-// range; with kCount (an amplitude below 0) the values outside it are
-// counted in the lanes.
+// range. With kCount (an amplitude below 0) it lies within the range where
+// |dry * x| <= 32765 - |wet| * 26215 (the roundings add far less than the
+// 1 left over): a block of steps whose samples all keep that bound is run
+// as it is, any other with its values outside the range counted in the
+// lanes; a block is learnt with two steps a vector before it runs.
 template <bool kWetOnly, bool kCount>
 struct LowPass {
   template <class Isa>
@@ -75,6 +78,7 @@ struct LowPass {
                                        double amplitude) {
     using F64 = typename Isa::F64;
     constexpr std::size_t kLanes = Isa::kDoubles, kVectors = 4;  // per step
+    constexpr std::size_t kStep = kVectors * kLanes, kBlockSteps = 16;
     const F64 cv = simd::Splat<F64>(c), bv = simd::Splat<F64>(b), scale = simd::Splat<F64>(0.8);
     const F64 wet = simd::Splat<F64>(amplitude), dry = simd::Splat<F64>(1.0 - amplitude);
     const auto filter = [&](F64 x, F64 x1) {
@@ -84,32 +88,51 @@ struct LowPass {
       else
         return simd::TruncToInt32<Isa>(wet * v + dry * x);
     };
+    const double room = (32765.0 - std::fabs(amplitude) * 26215.0) / std::fabs(1.0 - amplitude);
+    const int16_t quiet = room >= 0.0 ? static_cast<int16_t>(std::min(room, 32767.0)) : -1;
     int16_t* s = span.data();
     std::size_t end = span.size();
     simd::WrapCounts<Isa> wrapped{};
-    if (end >= (kVectors + 1) * kLanes) {
+    if (end >= kStep + kLanes) {
       // Each step takes the vectors below its top one, and the one below them
       // for the sample before its first: that is the next step's top.
       F64 top = simd::LoadSamples<Isa>(s + end - kLanes);
-      for (; end >= (kVectors + 1) * kLanes; end -= kVectors * kLanes) {
-        F64 x[kVectors + 1];  // x[kVectors]: the vector below
-        for (std::size_t v = 0; v + 1 < kVectors; ++v)
-          x[v] = simd::LoadSamples<Isa>(s + end - (kVectors - v) * kLanes);
-        x[kVectors - 1] = top;
-        x[kVectors] = simd::LoadSamples<Isa>(s + end - (kVectors + 1) * kLanes);
-        int16_t* const at = s + end - kVectors * kLanes;
-        for (std::size_t v = 0; v < kVectors; v += 2) {
-          const auto y0 = filter(x[v], simd::ShiftInLast(x[v == 0 ? kVectors : v - 1], x[v]));
-          const auto y1 = filter(x[v + 1], simd::ShiftInLast(x[v], x[v + 1]));
-          // Within +-26215 with an amplitude of 1: the values themselves.
-          if constexpr (kWetOnly)
-            simd::Store(at + v * kLanes, simd::Pack16<Isa>(y0, y1));
-          else if constexpr (kCount)
-            simd::StoreLow16<Isa>(at + v * kLanes, y0, y1, wrapped);
-          else
-            simd::StoreLow16<Isa>(at + v * kLanes, y0, y1);
+      // The state in locals, which stay in registers (the stores could alias captures).
+      const auto steps = [&]<bool kCounted>(std::size_t count, std::bool_constant<kCounted>) {
+        std::size_t e = end;
+        F64 below = top;
+        simd::WrapCounts<Isa> w = wrapped;
+        for (std::size_t k = 0; k < count; ++k, e -= kStep) {
+          F64 x[kVectors + 1];  // x[kVectors]: the vector below
+          for (std::size_t v = 0; v + 1 < kVectors; ++v)
+            x[v] = simd::LoadSamples<Isa>(s + e - (kVectors - v) * kLanes);
+          x[kVectors - 1] = below;
+          x[kVectors] = simd::LoadSamples<Isa>(s + e - (kVectors + 1) * kLanes);
+          int16_t* const at = s + e - kStep;
+          for (std::size_t v = 0; v < kVectors; v += 2) {
+            const auto y0 = filter(x[v], simd::ShiftInLast(x[v == 0 ? kVectors : v - 1], x[v]));
+            const auto y1 = filter(x[v + 1], simd::ShiftInLast(x[v], x[v + 1]));
+            // Within +-26215 with an amplitude of 1: the values themselves.
+            if constexpr (kWetOnly)
+              simd::Store(at + v * kLanes, simd::Pack16<Isa>(y0, y1));
+            else if constexpr (kCounted)
+              simd::StoreLow16<Isa>(at + v * kLanes, y0, y1, w);
+            else
+              simd::StoreLow16<Isa>(at + v * kLanes, y0, y1);
+          }
+          below = x[kVectors];
         }
-        top = x[kVectors];
+        end = e;
+        top = below;
+        wrapped = w;
+      };
+      while (end >= kStep + kLanes) {
+        const std::size_t count = std::min(kBlockSteps, (end - kLanes) / kStep);
+        const std::size_t from = end - count * kStep - kLanes;  // the lowest sample read
+        if (kCount && !simd::Within<Isa, true>(s + from, end - from, quiet))
+          steps(count, std::true_type{});
+        else
+          steps(count, std::false_type{});
       }
     }
     int64_t tail = 0;

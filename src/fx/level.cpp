@@ -120,15 +120,15 @@ struct Means16 {
 
 // 16-bit lanes add with wrap-around, as WrapAdd does. The samples that the
 // offset takes outside the 16-bit range lie beyond one limit, on the side
-// away from its sign: one comparison a vector, its -1s summed in pairs into
-// 32-bit lanes. Where the limit lies beyond every sample, all wrap or none.
+// away from its sign: one comparison a vector, its -1s subtracted from
+// 16-bit lanes (CountLanes). Where the limit lies beyond every sample, all
+// wrap or none.
 struct Shift16 {
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(std::span<int16_t> span, int32_t offset) {
     constexpr int kLanes = 4 * Isa::kDoubles;
     using U16 = simd::Vector<uint16_t, kLanes>;
     using I16 = simd::Vector<int16_t, kLanes>;
-    using I32 = simd::Vector<int32_t, kLanes / 2>;
     const int16_t step = WrapToSample(offset);
     const U16 steps = simd::Splat<U16>(static_cast<uint16_t>(step));
     int16_t* x = span.data();
@@ -138,20 +138,31 @@ struct Shift16 {
     const bool all = up ? limit < INT16_MIN : limit > INT16_MAX;
     const I16 bound =
         simd::Splat<I16>(static_cast<int16_t>(std::clamp<int64_t>(limit, INT16_MIN, INT16_MAX)));
-    I32 wrapped{};
     std::size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
+    // Two vectors a step, their masks added.
+    const auto shift = [&](std::size_t j, auto up_side) {
+      const U16 v = simd::Load<U16>(x + j), w = simd::Load<U16>(x + j + kLanes);
+      simd::Store(x + j, v + steps);
+      simd::Store(x + j + kLanes, w + steps);
+      return up_side ? ((I16)v > bound) + ((I16)w > bound) : ((I16)v < bound) + ((I16)w < bound);
+    };
+    int64_t wrapped =
+        up ? simd::CountLanes<I16, 2>(&i, n, 2 * kLanes,
+                                      [&](std::size_t j) { return shift(j, std::true_type{}); })
+           : simd::CountLanes<I16, 2>(&i, n, 2 * kLanes,
+                                      [&](std::size_t j) { return shift(j, std::false_type{}); });
+    if (i + kLanes <= n) {
       const U16 v = simd::Load<U16>(x + i);
-      const I16 beyond = up ? (I16)v > bound : (I16)v < bound;
-      wrapped -= simd::SumPairs16(beyond);
       simd::Store(x + i, v + steps);
+      wrapped -= simd::CountOf(up ? (I16)v > bound : (I16)v < bound);
+      i += kLanes;
     }
     int64_t tail = 0;
     for (; i < n; ++i) {
       tail += ShiftWraps(x[i], offset);
       x[i] = WrapAdd(x[i], step);
     }
-    return all ? static_cast<int64_t>(n) : simd::CountOf(wrapped) + tail;
+    return all ? static_cast<int64_t>(n) : wrapped + tail;
   }
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,71 @@ TEST(VectorKernels, EchoEqualsPlain) {
       }
   });
   EXPECT_EQ(tally.differing, 0u);
+}
+
+// Every sample value once, through amplitudes whose products leave the
+// range at edges the rounding decides, and amplitudes that keep none.
+TEST(VectorKernels, EchoCountsEverySampleValueAsPlain) {
+  Samples x(1 << 17);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<int16_t>(i);
+  const double amplitudes[] = {1.5,
+                               -1.5,
+                               std::nextafter(1.0, 2.0),
+                               -1.0,
+                               32768.0 / 21846.0,
+                               std::nextafter(32768.0 / 21846.0, 0.0),
+                               -32769.0 / 21846.0,
+                               3.0,
+                               65536.0,
+                               -1e9,
+                               0x1p31,
+                               1e300,
+                               INFINITY,
+                               -INFINITY,
+                               NAN};
+  test::OnEveryPath([&](simd::Path) {
+    for (const double a : amplitudes) {
+      Samples fast = x, plain = x;
+      const int64_t wrapped = fx::ApplyEcho(fast, 1 << 16, a);
+      ASSERT_EQ(wrapped, fx::ApplyEchoPlain(plain, 1 << 16, a)) << "amplitude " << a;
+      ASSERT_EQ(fast, plain) << "amplitude " << a;
+    }
+  });
+}
+
+// Runs long enough (2^21 samples) that the counts in 16-bit lanes are
+// carried many times, every sample wrapped: each count must be the run's.
+TEST(VectorKernels, LongRunsCountEveryWrap) {
+  using edit::CopySettings, edit::CopyType, edit::Envelope;
+  constexpr std::size_t n = std::size_t{1} << 21;
+  const Samples loud(n, 30000);
+  const std::pair<const char*, int64_t (*)(Samples&)> kernels[] = {
+      {"echo", [](Samples& x) { return fx::ApplyEcho(x, n / 2, 1.5); }},
+      {"shift", [](Samples& x) { return fx::ShiftSamples(x, 10000); }},
+      {"low-pass", [](Samples& x) { return fx::FilterLow(x, 1000, -1.0); }},
+      {"mix",
+       [](Samples& x) {
+         return edit::CopySamples(Samples(n, 30000).data(), x.data(), n,
+                                  CopySettings{1, 1, Envelope::kCost, CopyType::kMix, nullptr});
+       }},
+      {"inverted mix",
+       [](Samples& x) {
+         return edit::CopySamples(Samples(n, -30000).data(), x.data(), n,
+                                  CopySettings{1, 1, Envelope::kCost, CopyType::kInvMix, nullptr});
+       }},
+      {"fade mixed",
+       [](Samples& x) {
+         return edit::CopySamples(Samples(n, 30000).data(), x.data(), n,
+                                  CopySettings{1.0, 0.99, Envelope::kLin, CopyType::kMix, nullptr});
+       }},
+  };
+  test::OnEveryPath([&](simd::Path) {
+    for (const auto& [name, kernel] : kernels) {
+      Samples x = loud;
+      const int64_t expected = std::string_view(name) == "echo" ? int64_t{n / 2} : int64_t{n};
+      EXPECT_EQ(kernel(x), expected) << name;
+    }
+  });
 }
 
 TEST(VectorKernels, MeansAndShiftEqualPlain) {
@@ -211,8 +277,7 @@ TEST(VectorKernels, ProductEqualsPlainOverlapsIncluded) {
           Samples f = a, p = a;
           const std::size_t first = shift < 0 ? 20 : 0, second = first + shift;
           const int64_t wrapped = fx::MultiplySpans(f.data() + first, f.data() + second, n);
-          tally.Add(f, p, wrapped,
-                    fx::MultiplySpansPlain(p.data() + first, p.data() + second, n));
+          tally.Add(f, p, wrapped, fx::MultiplySpansPlain(p.data() + first, p.data() + second, n));
           ASSERT_EQ(f, p) << "n " << n << " shift " << shift;
         }
       }
