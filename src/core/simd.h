@@ -14,20 +14,25 @@
 // whether it rounds doubles to whole numbers in one instruction.
 // simd::Pick<Echo>(plain) then gives the function to call: the plain
 // reference, the baseline vector form (SSE2 on x86-64, NEON on 64-bit ARM),
-// or the AVX2+FMA form, each instantiated from the one template and
-// compiled for its instructions. Every kernel keeps its plain reference
-// beside it, and a test compares each path with it.
+// the AVX2+FMA form or the AVX-512 form (F, BW, DQ, VL: 8 doubles), each
+// instantiated from the one template and compiled for its instructions.
+// A kernel takes its AVX-512 form only where it says so (kAvx512), having
+// been measured to gain from it; on that path the others take their AVX2
+// form. Every kernel keeps its plain reference beside it, and a test
+// compares each path with it.
 //
-// The path is the best this processor has, unless the environment variable
-// ONDUL_SIMD names a lower one when the library first asks ("plain", "sse2"
-// or "neon", "avx2"; a path the processor lacks gives the best it has).
-// Tests choose one with ScopedPath.
+// The path is the best this processor (and, for AVX and AVX-512, its
+// operating system, which must save the wider registers) has, unless the
+// environment variable ONDUL_SIMD names a lower one when the library first
+// asks ("plain", "sse2" or "neon", "avx2", "avx512"; a path the processor
+// lacks gives the best it has). Tests choose one with ScopedPath.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #define ONDUL_SIMD_AVX2 1
@@ -43,10 +48,11 @@
 
 namespace ondul::simd {
 
-enum class Path : uint8_t { kPlain, kBaseline, kAvx2 };
-inline constexpr Path kPaths[] = {Path::kPlain, Path::kBaseline, Path::kAvx2};
+// In order: each path has the instructions of those before it.
+enum class Path : uint8_t { kPlain, kBaseline, kAvx2, kAvx512 };
+inline constexpr Path kPaths[] = {Path::kPlain, Path::kBaseline, Path::kAvx2, Path::kAvx512};
 
-// "plain", "sse2" (or "neon"), "avx2": the names ONDUL_SIMD takes.
+// "plain", "sse2" (or "neon"), "avx2", "avx512": the names ONDUL_SIMD takes.
 const char* PathName(Path path);
 // Whether this processor can run the path: plain and baseline always.
 bool Supported(Path path);
@@ -101,9 +107,31 @@ struct Avx2 {
   using M64 = Vector<int64_t, 4>;
   using I32 = Vector<int32_t, 4>;
 };
+
+// AVX-512 F, BW, DQ and VL: 512-bit vectors, with every instruction of
+// AVX2 on the narrower ones.
+struct Avx512 {
+  static constexpr Path kPath = Path::kAvx512;
+  static constexpr int kDoubles = 8;
+  static constexpr bool kFused = true;
+  static constexpr bool kRounds = true;
+  using F64 = Vector<double, 8>;
+  using M64 = Vector<int64_t, 8>;
+  using I32 = Vector<int32_t, 8>;
+};
 #endif
 
+// Whether the path has the instructions of AVX2 (for vectors of 256 bits).
+template <class Isa>
+inline constexpr bool kHasAvx2 = static_cast<int>(Isa::kPath) >= static_cast<int>(Path::kAvx2);
+
 #define ONDUL_SIMD_INLINE [[gnu::always_inline]] inline
+
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+// The rounding argument of AVX-512's builtins: the mode in MXCSR, as every
+// other path rounds.
+inline constexpr int kCurrentRounding = 4;
+#endif
 
 // Unaligned loads and stores of whole vectors.
 template <class V, class T>
@@ -120,6 +148,21 @@ ONDUL_SIMD_INLINE void Store(T* p, V v) {
 // Every lane x (a broadcast: V{} + x would cost an addition and make -0 +0).
 template <class V, class T>
 ONDUL_SIMD_INLINE V Splat(T x) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  // GCC fills 512-bit vectors a lane at a time (a masked broadcast each);
+  // the instruction broadcasts the lane of a 128-bit vector at once.
+  if constexpr (sizeof(V) == 64) {
+    const auto w = Splat<Vector<T, 16 / sizeof(T)>>(x);
+    if constexpr (std::is_floating_point_v<T>)
+      return (V)__builtin_ia32_broadcastsd512((Vector<double, 2>)w, Vector<double, 8>{}, -1);
+    else if constexpr (sizeof(T) == 8)
+      return (V)__builtin_ia32_pbroadcastq512((Vector<long long, 2>)w, Vector<long long, 8>{}, -1);
+    else if constexpr (sizeof(T) == 4)
+      return (V)__builtin_ia32_pbroadcastd512((Vector<int, 4>)w, Vector<int, 16>{}, -1);
+    else
+      return (V)__builtin_ia32_pbroadcastw512_mask((Vector<short, 8>)w, Vector<short, 32>{}, -1);
+  }
+#endif
   V v;
   for (std::size_t i = 0; i < sizeof(V) / sizeof(T); ++i) v[i] = x;
   return v;
@@ -131,6 +174,7 @@ ONDUL_SIMD_INLINE typename Isa::F64 ToF64(typename Isa::I32 v) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // GCC converts such vectors half by half; the instruction does it at once.
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_cvtdq2pd256(v);
+  if constexpr (Isa::kDoubles == 8) return __builtin_ia32_cvtdq2pd512_mask(v, typename Isa::F64{}, -1);
 #endif
   return __builtin_convertvector(v, typename Isa::F64);
 }
@@ -142,7 +186,10 @@ ONDUL_SIMD_INLINE typename Isa::F64 LoadSamples(const int16_t* p) {
   // GCC converts such lanes one at a time; the instructions do it at once.
   using I16 = Vector<int16_t, 8>;
   using W32 = Vector<int32_t, 4>;
-  if constexpr (Isa::kDoubles == 4) {
+  if constexpr (Isa::kDoubles == 8) {
+    return __builtin_ia32_cvtdq2pd512_mask(__builtin_ia32_pmovsxwd256(Load<I16>(p)),
+                                           typename Isa::F64{}, -1);
+  } else if constexpr (Isa::kDoubles == 4) {
     const I16 four = (I16)Vector<int64_t, 2>{Load<Vector<int64_t, 1>>(p)[0], 0};
     return __builtin_ia32_cvtdq2pd256(__builtin_ia32_pmovsxwd128(four));
   } else {
@@ -164,7 +211,9 @@ ONDUL_SIMD_INLINE typename Isa::I32 TruncToInt32(typename Isa::F64 x) {
   using I32 = typename Isa::I32;
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // The processor's own conversion answers exactly so.
-  if constexpr (Isa::kDoubles == 4) {
+  if constexpr (Isa::kDoubles == 8) {
+    return __builtin_ia32_cvttpd2dq512_mask(x, I32{}, -1, kCurrentRounding);
+  } else if constexpr (Isa::kDoubles == 4) {
     return (I32)__builtin_ia32_cvttpd2dq256(x);
   } else {
     const auto four = __builtin_ia32_cvttpd2dq(x);  // the two results, then zeros
@@ -185,6 +234,8 @@ ONDUL_SIMD_INLINE typename Isa::F64 Truncate(typename Isa::F64 x) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4)
     return __builtin_ia32_roundpd256(x, 0x0B);  // toward zero, quiet
+  if constexpr (Isa::kDoubles == 8)
+    return __builtin_ia32_rndscalepd_mask(x, 0x0B, x, -1, kCurrentRounding);
 #endif
 #if defined(__aarch64__)
   if constexpr (Isa::kDoubles == 2) return vrndq_f64(x);
@@ -199,6 +250,8 @@ ONDUL_SIMD_INLINE typename Isa::F64 Floor(typename Isa::F64 x) {
   using F64 = typename Isa::F64;
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_roundpd256(x, 0x09);  // down, quiet
+  if constexpr (Isa::kDoubles == 8)
+    return __builtin_ia32_rndscalepd_mask(x, 0x09, x, -1, kCurrentRounding);
 #endif
 #if defined(__aarch64__)
   if constexpr (Isa::kDoubles == 2) return vrndmq_f64(x);
@@ -214,6 +267,7 @@ ONDUL_SIMD_INLINE typename Isa::F64 Floor(typename Isa::F64 x) {
 template <class F>
 ONDUL_SIMD_INLINE F Max(F a, F b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(F) == 64) return __builtin_ia32_maxpd512_mask(a, b, a, -1, kCurrentRounding);
   if constexpr (sizeof(F) == 32) return __builtin_ia32_maxpd256(a, b);
   if constexpr (sizeof(F) == 16) return __builtin_ia32_maxpd(a, b);
 #endif
@@ -222,6 +276,7 @@ ONDUL_SIMD_INLINE F Max(F a, F b) {
 template <class F>
 ONDUL_SIMD_INLINE F Min(F a, F b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(F) == 64) return __builtin_ia32_minpd512_mask(a, b, a, -1, kCurrentRounding);
   if constexpr (sizeof(F) == 32) return __builtin_ia32_minpd256(a, b);
   if constexpr (sizeof(F) == 16) return __builtin_ia32_minpd(a, b);
 #endif
@@ -249,7 +304,7 @@ ONDUL_SIMD_INLINE I Outside16(I v) {
   const I moved = (I)((U)v + 0x80008000u);
   I limit = Splat<I>(static_cast<int32_t>(0x8000FFFFu));
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (sizeof(I) == 16 || (sizeof(I) == 32 && Isa::kPath == Path::kAvx2))
+  if constexpr (sizeof(I) == 16 || (sizeof(I) == 32 && kHasAvx2<Isa>))
     __asm__("" : "+x"(limit));
 #endif
   return moved > limit;
@@ -301,6 +356,8 @@ ONDUL_SIMD_INLINE auto Join(I a, I b) {
   constexpr int n = sizeof(I) / sizeof(a[0]);
   if constexpr (n == 2) return __builtin_shufflevector(a, b, 0, 1, 2, 3);
   if constexpr (n == 4) return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+  if constexpr (n == 8)
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 
 // The low 16 bits of the lanes of a, then of b, as one vector of 16-bit
@@ -317,7 +374,7 @@ ONDUL_SIMD_INLINE auto Narrow16(I a, I b) {
   if constexpr (n == 8) {
     const auto packed = __builtin_ia32_packusdw256(a & 0xFFFF, b & 0xFFFF);
     return (Narrow)__builtin_ia32_permdi256((Vector<long long, 4>)packed, 0xD8);
-  } else if constexpr (n == 4 && Isa::kPath == Path::kAvx2) {
+  } else if constexpr (n == 4 && kHasAvx2<Isa>) {
     return (Narrow)__builtin_ia32_packusdw128(a & 0xFFFF, b & 0xFFFF);
   } else if constexpr (n == 4) {
     return (Narrow)__builtin_ia32_packssdw128(SignExtend16(a), SignExtend16(b));
@@ -350,7 +407,7 @@ ONDUL_SIMD_INLINE auto Narrow16(I a, I b, decltype(Narrow16<Isa>(a, b))* kept) {
     return (Narrow)__builtin_ia32_permdi256((Vector<long long, 4>)packed, 0xD8);
   } else if constexpr (n == 4) {
     Narrow packed;
-    if constexpr (Isa::kPath == Path::kAvx2)
+    if constexpr (kHasAvx2<Isa>)
       packed = (Narrow)__builtin_ia32_packusdw128(a & 0xFFFF, b & 0xFFFF);
     else
       packed = (Narrow)__builtin_ia32_packssdw128(SignExtend16(a), SignExtend16(b));
@@ -391,7 +448,7 @@ template <class Isa, class V>
 ONDUL_SIMD_INLINE bool AnyBit(V v) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   using Bytes = Vector<char, sizeof(V)>;
-  if constexpr (sizeof(V) == 32 && Isa::kPath == Path::kAvx2)
+  if constexpr (sizeof(V) == 32 && kHasAvx2<Isa>)
     return __builtin_ia32_pmovmskb256((Bytes)(v != 0)) != 0;
   if constexpr (sizeof(V) == 16) return __builtin_ia32_pmovmskb128((Bytes)(v != 0)) != 0;
 #endif
@@ -473,7 +530,7 @@ class LaneCounter {
 template <class Isa, class I16>
 ONDUL_SIMD_INLINE I16 AddSaturating16(I16 a, I16 b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (sizeof(I16) == 32 && Isa::kPath == Path::kAvx2)
+  if constexpr (sizeof(I16) == 32 && kHasAvx2<Isa>)
     return (I16)__builtin_ia32_paddsw256((Vector<short, 16>)a, (Vector<short, 16>)b);
   if constexpr (sizeof(I16) == 16)
     return (I16)__builtin_ia32_paddsw128((Vector<short, 8>)a, (Vector<short, 8>)b);
@@ -604,10 +661,9 @@ ONDUL_SIMD_INLINE bool Any(M mask) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   return LaneBits(mask) != 0;
 #endif
-  if constexpr (n == 2)
-    return (mask[0] | mask[1]) != 0;
-  else
-    return ((mask[0] | mask[1]) | (mask[2] | mask[3])) != 0;
+  int64_t any = 0;
+  for (int i = 0; i < n; ++i) any |= mask[i];
+  return any != 0;
 }
 template <class M>
 ONDUL_SIMD_INLINE int LaneBits(M mask) {
@@ -616,6 +672,7 @@ ONDUL_SIMD_INLINE int LaneBits(M mask) {
   using F = Vector<double, n>;
   if constexpr (n == 2) return __builtin_ia32_movmskpd((F)mask);
   if constexpr (n == 4) return __builtin_ia32_movmskpd256((F)mask);
+  if constexpr (n == 8) return __builtin_ia32_cvtq2mask512((Vector<long long, 8>)mask);  // AVX-512 DQ
 #endif
   int bits = 0;
   for (int i = 0; i < n; ++i) bits |= (mask[i] < 0) << i;
@@ -627,13 +684,42 @@ template <class Isa, class I>
 ONDUL_SIMD_INLINE int LaneBits32(I mask) {
   constexpr int n = sizeof(I) / sizeof(int32_t);
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (n == 8 && Isa::kPath == Path::kAvx2)
+  if constexpr (n == 8 && kHasAvx2<Isa>)
     return __builtin_ia32_movmskps256((Vector<float, 8>)mask);
   if constexpr (n == 4) return __builtin_ia32_movmskps((Vector<float, 4>)mask);
 #endif
   int bits = 0;
   for (int i = 0; i < n; ++i) bits |= (mask[i] < 0) << i;
   return bits;
+}
+
+// One bit per lane of doubles, lane 0 lowest: where a > b, where x is NaN;
+// and of 64-bit lanes where m is not 0. GCC lowers the comparisons of
+// 512-bit vectors lane by lane (AVX-512 compares into mask registers, which
+// its vector extensions do not use); the instructions do them at once.
+template <class F>
+ONDUL_SIMD_INLINE int BitsGreater(F a, F b) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(F) == 64) return __builtin_ia32_cmppd512_mask(a, b, 0x1E, -1, kCurrentRounding);  // >, quiet
+#endif
+  return LaneBits(a > b);
+}
+template <class F>
+ONDUL_SIMD_INLINE int BitsNaN(F x) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(F) == 64) return __builtin_ia32_cmppd512_mask(x, x, 0x03, -1, kCurrentRounding);  // unordered
+#endif
+  return LaneBits(x != x);
+}
+template <class M>
+ONDUL_SIMD_INLINE int BitsNonzero(M m) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(M) == 64) {
+    const auto q = (Vector<long long, 8>)m;
+    return __builtin_ia32_ptestmq512(q, q, -1);
+  }
+#endif
+  return LaneBits(m != 0);
 }
 
 // a * b + c rounded once: only on paths with Isa::kFused.
@@ -643,6 +729,7 @@ ONDUL_SIMD_INLINE typename Isa::F64 Fma(typename Isa::F64 a, typename Isa::F64 b
   static_assert(Isa::kFused, "this path has no fused multiply-add");
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_vfmaddpd256(a, b, c);
+  if constexpr (Isa::kDoubles == 8) return __builtin_ia32_vfmaddpd512_mask(a, b, c, -1, kCurrentRounding);
 #endif
 #if defined(__aarch64__)
   if constexpr (Isa::kDoubles == 2) return vfmaq_f64(c, a, b);
@@ -725,6 +812,9 @@ struct Forms<Kernel, R(A...)> {
   __attribute__((target("avx2,fma"))) static R OnAvx2(A... a) {
     return Kernel::template Run<Avx2>(a...);
   }
+  __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx2,fma"))) static R OnAvx512(A... a) {
+    return Kernel::template Run<Avx512>(a...);
+  }
 #endif
 };
 
@@ -736,6 +826,16 @@ constexpr bool TakesBaseline() {
     return true;
 }
 
+// Kernel::kAvx512 (false unless the kernel says otherwise): whether its
+// AVX-512 form is worth taking over the AVX2 one.
+template <class Kernel>
+constexpr bool TakesAvx512() {
+  if constexpr (requires { Kernel::kAvx512; })
+    return Kernel::kAvx512;
+  else
+    return false;
+}
+
 // The function the active path takes: Kernel's form for it, or plain.
 template <class Kernel, class R, class... A>
 R (*Pick(R (*plain)(A...)))
@@ -743,6 +843,9 @@ R (*Pick(R (*plain)(A...)))
   using F = Forms<Kernel, R(A...)>;
   switch (Active()) {
 #if defined(ONDUL_SIMD_AVX2)
+    case Path::kAvx512:
+      if constexpr (TakesAvx512<Kernel>()) return F::OnAvx512;
+      return F::OnAvx2;
     case Path::kAvx2: return F::OnAvx2;
 #endif
     case Path::kBaseline:
