@@ -370,8 +370,11 @@ ONDUL_SIMD_INLINE auto Narrow16(I a, I b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // GCC narrows such vectors lane by lane or across the whole register; a
   // pack of the two, each value first brought into the 16-bit range, does
-  // it directly (packus with AVX2, the signed pack of SSE2 otherwise).
-  if constexpr (n == 8) {
+  // it directly (packus with AVX2, the signed pack of SSE2 otherwise);
+  // AVX-512 keeps the low 16 bits of 16 lanes in one instruction.
+  if constexpr (n == 8 && Isa::kPath == Path::kAvx512) {
+    return (Narrow)__builtin_ia32_pmovdw512_mask(Join(a, b), Vector<short, 16>{}, -1);
+  } else if constexpr (n == 8) {
     const auto packed = __builtin_ia32_packusdw256(a & 0xFFFF, b & 0xFFFF);
     return (Narrow)__builtin_ia32_permdi256((Vector<long long, 4>)packed, 0xD8);
   } else if constexpr (n == 4 && kHasAvx2<Isa>) {
@@ -490,6 +493,19 @@ using WrapCounts = Vector<int32_t, 2 * Isa::kDoubles>;
 template <class Isa>
 ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa::I32 b,
                                   WrapCounts<Isa>& wrapped) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (Isa::kPath == Path::kAvx512) {
+    // Outside16 as a mask register (GCC lowers a comparison of 512-bit
+    // vectors lane by lane), and 1 added in its lanes.
+    const auto both = Join(a, b);
+    using W = std::remove_const_t<decltype(both)>;
+    const auto moved = (W)((Vector<uint32_t, 16>)both + 0x8000u);
+    const auto outside = __builtin_ia32_ucmpd512_mask(moved, Splat<W>(0xFFFF), 6, -1);  // >
+    wrapped = __builtin_ia32_psubd512_mask(wrapped, Splat<W>(-1), wrapped, outside);
+    Store(p, Narrow16<Isa>(a, b));
+    return;
+  }
+#endif
   wrapped -= Outside16<Isa>(Join(a, b));
   Store(p, Narrow16<Isa>(a, b));
 }
@@ -648,8 +664,10 @@ template <class F>
 ONDUL_SIMD_INLINE F ShiftInLast(F below, F x) {
   if constexpr (sizeof(F) == 2 * sizeof(double))
     return __builtin_shufflevector(below, x, 1, 2);
-  else
+  else if constexpr (sizeof(F) == 4 * sizeof(double))
     return __builtin_shufflevector(below, x, 3, 4, 5, 6);
+  else
+    return __builtin_shufflevector(below, x, 7, 8, 9, 10, 11, 12, 13, 14);
 }
 
 // Whether any lane of a mask is set; one bit per lane, lane 0 lowest.

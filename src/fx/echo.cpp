@@ -35,6 +35,7 @@ int64_t PlainPeriod(int16_t* out, const int16_t* in, std::size_t count, double a
 // before, never among those written.
 template <bool kCount>
 struct VectorPeriod {
+  static constexpr bool kAvx512 = true;
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(int16_t* out, const int16_t* in, std::size_t count,
                                        double amplitude) {

@@ -70,6 +70,7 @@ namespace {
 // counted in the lanes.
 template <bool kWetOnly, bool kCount>
 struct LowPass {
+  static constexpr bool kAvx512 = true;
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(std::span<int16_t> span, double c, double b,
                                        double amplitude) {
