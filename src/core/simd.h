@@ -588,6 +588,35 @@ ONDUL_SIMD_INLINE Vector<int32_t, 2 * Isa::kDoubles> LoadWide16(const int16_t* p
                                  Vector<int32_t, 2 * Isa::kDoubles>);
 }
 
+// The lesser and the greater of 16-bit lanes, lane by lane; and counts
+// with 1 added in the lanes where v is a or b. (GCC lowers comparisons of
+// 512-bit vectors lane by lane; AVX-512 BW does them into mask registers.)
+template <class I16>
+ONDUL_SIMD_INLINE I16 Min16(I16 a, I16 b) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(I16) == 64) return __builtin_ia32_pminsw512_mask(a, b, a, -1);
+#endif
+  return a < b ? a : b;
+}
+template <class I16>
+ONDUL_SIMD_INLINE I16 Max16(I16 a, I16 b) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(I16) == 64) return __builtin_ia32_pmaxsw512_mask(a, b, a, -1);
+#endif
+  return a > b ? a : b;
+}
+template <class I16>
+ONDUL_SIMD_INLINE I16 CountEqual16(I16 counts, I16 v, int16_t a, int16_t b) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(I16) == 64) {
+    const auto equal = __builtin_ia32_pcmpeqw512_mask(v, Splat<I16>(a), -1) |
+                       __builtin_ia32_pcmpeqw512_mask(v, Splat<I16>(b), -1);
+    return __builtin_ia32_psubw512_mask(counts, Splat<I16>(int16_t{-1}), counts, equal);
+  }
+#endif
+  return counts - ((v == a) | (v == b));  // a true lane is -1
+}
+
 // The sums of adjacent 16-bit lanes, (v[0] + v[1], v[2] + v[3], ...), as
 // 32-bit lanes: exact.
 template <class I16>
@@ -596,6 +625,8 @@ ONDUL_SIMD_INLINE auto SumPairs16(I16 v) {
   using I32 = Vector<int32_t, n / 2>;
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // A multiply by one and add of pairs: one instruction.
+  if constexpr (n == 32)
+    return (I32)__builtin_ia32_pmaddwd512_mask(v, Splat<I16>(int16_t{1}), I32{}, -1);
   if constexpr (n == 16) return (I32)__builtin_ia32_pmaddwd256(v, Splat<I16>(int16_t{1}));
   if constexpr (n == 8) return (I32)__builtin_ia32_pmaddwd128(v, Splat<I16>(int16_t{1}));
 #endif
@@ -617,9 +648,11 @@ ONDUL_SIMD_INLINE U64 AddSquares16(U64 acc, I16 v) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // Pairs of squares in 32 bits: at most 2 * 2^30, exact when read unsigned;
   // each 64-bit lane holds two of them.
-  if constexpr (n == 16 || n == 8) {
+  if constexpr (n == 32 || n == 16 || n == 8) {
     U64 pairs;
-    if constexpr (n == 16)
+    if constexpr (n == 32)
+      pairs = (U64)__builtin_ia32_pmaddwd512_mask(v, v, Vector<int, 16>{}, -1);
+    else if constexpr (n == 16)
       pairs = (U64)__builtin_ia32_pmaddwd256(v, v);
     else
       pairs = (U64)__builtin_ia32_pmaddwd128(v, v);
