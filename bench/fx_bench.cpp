@@ -216,7 +216,6 @@ struct Peak {
   }
 };
 
-
 // Runs the loop on the given number of threads at once (one a processor).
 void PeakOn(benchmark::State& state, double (*loop)(double), int lanes, unsigned threads) {
   for (auto _ : state) {
@@ -256,9 +255,7 @@ void PeakRow(benchmark::State& state, ondul::simd::Path path, bool all_cores) {
   PeakOn(state, peak.loop, peak.lanes, all_cores ? ondul::threads::Count() : 1);
 }
 void BM_FmaPeak(benchmark::State& state) { PeakRow(state, ondul::simd::Path::kAvx2, false); }
-void BM_FmaPeakAllCores(benchmark::State& state) {
-  PeakRow(state, ondul::simd::Path::kAvx2, true);
-}
+void BM_FmaPeakAllCores(benchmark::State& state) { PeakRow(state, ondul::simd::Path::kAvx2, true); }
 void BM_FmaPeakAvx512(benchmark::State& state) {
   PeakRow(state, ondul::simd::Path::kAvx512, false);
 }

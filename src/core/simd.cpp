@@ -31,8 +31,7 @@ bool SystemKeepsZmm() {
 Path Best() {
 #if defined(ONDUL_SIMD_AVX2)
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
-      SystemKeepsZmm())
+      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") && SystemKeepsZmm())
     return Path::kAvx512;
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Path::kAvx2;
 #endif

@@ -174,7 +174,8 @@ ONDUL_SIMD_INLINE typename Isa::F64 ToF64(typename Isa::I32 v) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // GCC converts such vectors half by half; the instruction does it at once.
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_cvtdq2pd256(v);
-  if constexpr (Isa::kDoubles == 8) return __builtin_ia32_cvtdq2pd512_mask(v, typename Isa::F64{}, -1);
+  if constexpr (Isa::kDoubles == 8)
+    return __builtin_ia32_cvtdq2pd512_mask(v, typename Isa::F64{}, -1);
 #endif
   return __builtin_convertvector(v, typename Isa::F64);
 }
@@ -304,8 +305,7 @@ ONDUL_SIMD_INLINE I Outside16(I v) {
   const I moved = (I)((U)v + 0x80008000u);
   I limit = Splat<I>(static_cast<int32_t>(0x8000FFFFu));
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (sizeof(I) == 16 || (sizeof(I) == 32 && kHasAvx2<Isa>))
-    __asm__("" : "+x"(limit));
+  if constexpr (sizeof(I) == 16 || (sizeof(I) == 32 && kHasAvx2<Isa>)) __asm__("" : "+x"(limit));
 #endif
   return moved > limit;
 }
@@ -723,7 +723,8 @@ ONDUL_SIMD_INLINE int LaneBits(M mask) {
   using F = Vector<double, n>;
   if constexpr (n == 2) return __builtin_ia32_movmskpd((F)mask);
   if constexpr (n == 4) return __builtin_ia32_movmskpd256((F)mask);
-  if constexpr (n == 8) return __builtin_ia32_cvtq2mask512((Vector<long long, 8>)mask);  // AVX-512 DQ
+  if constexpr (n == 8)
+    return __builtin_ia32_cvtq2mask512((Vector<long long, 8>)mask);  // AVX-512 DQ
 #endif
   int bits = 0;
   for (int i = 0; i < n; ++i) bits |= (mask[i] < 0) << i;
@@ -735,8 +736,7 @@ template <class Isa, class I>
 ONDUL_SIMD_INLINE int LaneBits32(I mask) {
   constexpr int n = sizeof(I) / sizeof(int32_t);
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (n == 8 && kHasAvx2<Isa>)
-    return __builtin_ia32_movmskps256((Vector<float, 8>)mask);
+  if constexpr (n == 8 && kHasAvx2<Isa>) return __builtin_ia32_movmskps256((Vector<float, 8>)mask);
   if constexpr (n == 4) return __builtin_ia32_movmskps((Vector<float, 4>)mask);
 #endif
   int bits = 0;
@@ -751,14 +751,16 @@ ONDUL_SIMD_INLINE int LaneBits32(I mask) {
 template <class F>
 ONDUL_SIMD_INLINE int BitsGreater(F a, F b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (sizeof(F) == 64) return __builtin_ia32_cmppd512_mask(a, b, 0x1E, -1, kCurrentRounding);  // >, quiet
+  if constexpr (sizeof(F) == 64)
+    return __builtin_ia32_cmppd512_mask(a, b, 0x1E, -1, kCurrentRounding);  // >, quiet
 #endif
   return LaneBits(a > b);
 }
 template <class F>
 ONDUL_SIMD_INLINE int BitsNaN(F x) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (sizeof(F) == 64) return __builtin_ia32_cmppd512_mask(x, x, 0x03, -1, kCurrentRounding);  // unordered
+  if constexpr (sizeof(F) == 64)
+    return __builtin_ia32_cmppd512_mask(x, x, 0x03, -1, kCurrentRounding);  // unordered
 #endif
   return LaneBits(x != x);
 }
@@ -780,7 +782,8 @@ ONDUL_SIMD_INLINE typename Isa::F64 Fma(typename Isa::F64 a, typename Isa::F64 b
   static_assert(Isa::kFused, "this path has no fused multiply-add");
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_vfmaddpd256(a, b, c);
-  if constexpr (Isa::kDoubles == 8) return __builtin_ia32_vfmaddpd512_mask(a, b, c, -1, kCurrentRounding);
+  if constexpr (Isa::kDoubles == 8)
+    return __builtin_ia32_vfmaddpd512_mask(a, b, c, -1, kCurrentRounding);
 #endif
 #if defined(__aarch64__)
   if constexpr (Isa::kDoubles == 2) return vfmaq_f64(c, a, b);
