@@ -808,21 +808,24 @@ ONDUL_SIMD_INLINE typename Isa::F64 Gather(const double* base, typename Isa::I32
 }
 
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-// glibc's vector exp and log for AVX2 (libmvec): within a few units in the
-// last place of the scalar functions, not always equal to them.
+// glibc's vector exp and log for AVX2, and exp for AVX-512 (libmvec):
+// within a few units in the last place of the scalar functions, not always
+// equal to them.
 extern "C" {
 __attribute__((target("avx2"))) Avx2::F64 _ZGVdN4v_exp(Avx2::F64 x);
 __attribute__((target("avx2"))) Avx2::F64 _ZGVdN4v_log(Avx2::F64 x);
+__attribute__((target("avx512f"))) Avx512::F64 _ZGVeN8v_exp(Avx512::F64 x);
 }
 #endif
 
-// exp and log of every lane: on AVX2 those of libmvec, so that a kernel
-// using them checks each result against their error; elsewhere the scalar
-// functions themselves.
+// exp and log of every lane: on AVX2 those of libmvec, and its exp on
+// AVX-512, so that a kernel using them checks each result against their
+// error; elsewhere the scalar functions themselves.
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 Exp(typename Isa::F64 x) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kPath == Path::kAvx2) return _ZGVdN4v_exp(x);
+  if constexpr (Isa::kPath == Path::kAvx512) return _ZGVeN8v_exp(x);
 #endif
   for (int i = 0; i < Isa::kDoubles; ++i) x[i] = std::exp(x[i]);
   return x;
@@ -851,6 +854,16 @@ ONDUL_SIMD_INLINE F Abs(F x) {
 template <class F>
 ONDUL_SIMD_INLINE auto TruncatesAlike(F p, F t, F size, double limit = 0x1p31) {
   const F margin = size * 0x1p-36, fraction = Abs(p - t);
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(F) == 64) {  // compared into mask registers (>=, <, <: quiet)
+    const auto alike =
+        __builtin_ia32_cmppd512_mask(fraction, margin, 0x1D, -1, kCurrentRounding) &
+        __builtin_ia32_cmppd512_mask(fraction + margin, Splat<F>(1.0), 0x11, -1,
+                                     kCurrentRounding) &
+        __builtin_ia32_cmppd512_mask(Abs(p), Splat<F>(limit), 0x11, -1, kCurrentRounding);
+    return (Vector<int64_t, 8>)__builtin_ia32_cvtmask2q512(alike);
+  }
+#endif
   return (fraction >= margin) & (fraction + margin < 1.0) & (Abs(p) < limit);
 }
 

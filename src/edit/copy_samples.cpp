@@ -256,7 +256,7 @@ ONDUL_SIMD_INLINE F Cells(F g, F exp_g, F s, F d, F e, F* term_out) {
 // truncated values outside the 16-bit range are counted in the lanes.
 template <Envelope kEnvelope, CopyType kType, bool kCount>
 struct UniformTransfer {
-  static constexpr bool kAvx512 = kEnvelope == Envelope::kLin;
+  static constexpr bool kAvx512 = true;
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(const int16_t* s, int16_t* d, std::size_t count, double g,
                                        double r, double e) {
