@@ -858,8 +858,7 @@ ONDUL_SIMD_INLINE auto TruncatesAlike(F p, F t, F size, double limit = 0x1p31) {
   if constexpr (sizeof(F) == 64) {  // compared into mask registers (>=, <, <: quiet)
     const auto alike =
         __builtin_ia32_cmppd512_mask(fraction, margin, 0x1D, -1, kCurrentRounding) &
-        __builtin_ia32_cmppd512_mask(fraction + margin, Splat<F>(1.0), 0x11, -1,
-                                     kCurrentRounding) &
+        __builtin_ia32_cmppd512_mask(fraction + margin, Splat<F>(1.0), 0x11, -1, kCurrentRounding) &
         __builtin_ia32_cmppd512_mask(Abs(p), Splat<F>(limit), 0x11, -1, kCurrentRounding);
     return (Vector<int64_t, 8>)__builtin_ia32_cvtmask2q512(alike);
   }
