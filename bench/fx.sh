@@ -4,7 +4,9 @@
 # before and after, measured in interleaved rounds (medians of five; after
 # and before take turns to go first); then WavReverb with 256 taps against
 # the multiply-adds it cannot avoid and against the machine's peak of
-# multiply-adds, on one core and on all, with AVX2 and AVX-512.
+# multiply-adds, on one core and on all, with AVX2 and AVX-512 (where the
+# processor has AVX-512, the library's kernels once more with its AVX2 path
+# forced, ONDUL_SIMD=avx2, for the reverb's rows on both paths).
 # usage: bench/fx.sh BUILD_DIR [BASELINE_BUILD_DIR]   (Release, -DONDUL_BENCH=ON)
 # End to end: bench/job.rexx under regina (read the WAV, filter, write a
 # WAV) against the sox -D command doing the same job on the same file (-D:
@@ -47,6 +49,9 @@ for round in $(seq "$rounds"); do
   while read -r which dir; do
     kernels "$which" "$dir/bench/fx_bench" "ONDUL_FX_BENCH_INPUT=$work/a.raw"
   done < <(builds "$after" "$before" "$round")
+  if grep -qw avx512f /proc/cpuinfo; then
+    kernels after-avx2 "$after/bench/fx_bench" "ONDUL_FX_BENCH_INPUT=$work/a.raw" ONDUL_SIMD=avx2
+  fi
 done
 
 header
@@ -74,6 +79,7 @@ awk -v low="$(median after:BM_FilterLow)" -v copy="$(median after:BM_CopyTrac)" 
   -v dyn_eb="$(median e2e:before:dyn)" -v dyn_ea="$(median e2e:after:dyn)" \
   -v rev_b="$(median before:BM_Reverb256)" -v rev_a="$(median after:BM_Reverb256)" \
   -v rev_1="$(median after:BM_Reverb256OneThread)" \
+  -v rev2_a="$(median after-avx2:BM_Reverb256)" -v rev2_1="$(median after-avx2:BM_Reverb256OneThread)" \
   -v wrap_a="$(median after:BM_Reverb256Wrapping)" -v wrap_1="$(median after:BM_Reverb256WrappingOneThread)" \
   -v floor="$(median after:BM_MultiplyAdds256)" \
   -v p1="$(median after:BM_FmaPeak)" -v pn="$(median after:BM_FmaPeakAllCores)" \
@@ -95,11 +101,17 @@ awk -v low="$(median after:BM_FilterLow)" -v copy="$(median after:BM_CopyTrac)" 
     printf "  %-60s %8.1f G/s\n", sprintf("AVX-512 (8 lanes), %d cores", threads), fmas * 8 * threads / qn
   } else print "  AVX-512: not on this processor"
   ops = n * 256
-  printf "WavReverb 256 taps, as n x 256 multiply-adds (the library has no AVX-512 path):\n"
-  printf "  %-60s %8.2f G/s = %.0f%% of 1 core AVX2, %.2fx the floor time\n", "1 thread", ops / rev_1, 100 * ops / rev_1 / (fmas * 4 / p1), rev_1 / floor
+  printf "WavReverb 256 taps, as n x 256 multiply-adds (on the %s path of the library):\n", q1 != "nan" ? "AVX-512" : "AVX2"
+  printf "  %-60s %8.2f G/s = %.0f%% of 1 core AVX2", "1 thread", ops / rev_1, 100 * ops / rev_1 / (fmas * 4 / p1)
+  if (q1 != "nan") printf ", %.0f%% of AVX-512", 100 * ops / rev_1 / (fmas * 8 / q1)
+  printf ", %.2fx the floor time\n", rev_1 / floor
   printf "  %-60s %8.2f G/s = %.0f%% of %d cores AVX2", sprintf("%d threads", threads), ops / rev_a, 100 * ops / rev_a / (fmas * 4 * threads / pn), threads
   if (qn != "nan") printf ", %.0f%% of AVX-512", 100 * ops / rev_a / (fmas * 8 * threads / qn)
   printf "\n"
   printf "  %-60s %8.2f G/s, %.2fx the floor time\n", "sums that wrap (taps x 100), 1 thread", ops / wrap_1, wrap_1 / floor
   printf "  %-60s %8.2f G/s\n", sprintf("sums that wrap (taps x 100), %d threads", threads), ops / wrap_a
-  print "  the floor: the same 256 products summed in double with no conversion between taps, 1 thread" }'
+  if (rev2_1 != "nan") {
+    printf "  %-60s %8.2f G/s; AVX-512 is %.2fx as fast\n", "AVX2 path forced (ONDUL_SIMD=avx2), 1 thread", ops / rev2_1, rev2_1 / rev_1
+    printf "  %-60s %8.2f G/s; AVX-512 is %.2fx as fast\n", sprintf("AVX2 path forced (ONDUL_SIMD=avx2), %d threads", threads), ops / rev2_a, rev2_a / rev_a
+  }
+  print "  the floor: the same 256 products summed in double with no conversion between taps, 1 thread, the same path" }'

@@ -142,6 +142,7 @@ void BM_Reverb256WrappingOneThread(benchmark::State& s) {
 // no conversion between taps: the floor under any exact reverb. Compiled for
 // the same instructions as the reverb's own vector path, fused where that is.
 struct MultiplyAdds {
+  static constexpr bool kAvx512 = true;  // as the reverb
   template <class Isa>
   [[gnu::always_inline]] static void Run(std::span<int16_t> x, const std::vector<Tap>& taps) {
     constexpr std::size_t kBlock = 1024;
@@ -219,31 +220,6 @@ struct Peak {
   }
 };
 
-#if defined(__x86_64__)
-// The same loop on AVX-512's 8 doubles, which the library's SIMD layer has no
-// path for: compiled for it here and run only where the processor has it.
-__attribute__((target("avx512f"))) double PeakAvx512(double seed) {
-  __m512d acc[kPeakChains];
-  double lanes_a[8], lanes_b[8];
-  for (int l = 0; l < 8; ++l) {
-    lanes_a[l] = 0.999999 + seed * l;
-    lanes_b[l] = 1e-9 * l;
-  }
-  const __m512d a = _mm512_loadu_pd(lanes_a), b = _mm512_loadu_pd(lanes_b);
-  for (int c = 0; c < kPeakChains; ++c) acc[c] = _mm512_mul_pd(a, _mm512_set1_pd(c));
-  for (int64_t r = 0; r < kPeakRounds; ++r)
-#pragma GCC unroll 12
-    for (int c = 0; c < kPeakChains; ++c) acc[c] = _mm512_fmadd_pd(acc[c], a, b);
-  double sum = 0, lanes[8];
-  for (int c = 0; c < kPeakChains; ++c) {
-    _mm512_storeu_pd(lanes, acc[c]);
-    for (double v : lanes) sum += v;
-  }
-  return sum;
-}
-bool HasAvx512() { return __builtin_cpu_supports("avx512f"); }
-#endif
-
 // Runs the loop on the given number of threads at once (one a processor).
 void PeakOn(benchmark::State& state, double (*loop)(double), int lanes, unsigned threads) {
   for (auto _ : state) {
@@ -257,26 +233,38 @@ void PeakOn(benchmark::State& state, double (*loop)(double), int lanes, unsigned
   state.counters["threads"] = threads;
 }
 
-double (*ActivePeak())(double) {
-  return ondul::simd::Pick<Peak>(ondul::simd::Forms<Peak, double(double)>::OnBaseline);
-}
-int ActiveLanes() { return ondul::simd::Active() == ondul::simd::Path::kAvx2 ? 4 : 2; }
-
-void BM_FmaPeak(benchmark::State& state) { PeakOn(state, ActivePeak(), ActiveLanes(), 1); }
-void BM_FmaPeakAllCores(benchmark::State& state) {
-  PeakOn(state, ActivePeak(), ActiveLanes(), ondul::threads::Count());
-}
-void BM_FmaPeakAvx512(benchmark::State& state) {
-#if defined(__x86_64__)
-  if (HasAvx512()) return PeakOn(state, PeakAvx512, 8, 1);
+// The loop of the SIMD layer's path at or below the one given (the
+// library's own forms, each compiled for its instructions), with its lanes.
+using PeakForms = ondul::simd::Forms<Peak, double(double)>;
+struct PeakLoop {
+  double (*loop)(double);
+  int lanes;
+};
+PeakLoop PeakUpTo(ondul::simd::Path path) {
+  const ondul::simd::ScopedPath taken(path);
+  switch (ondul::simd::Active()) {
+#if defined(ONDUL_SIMD_AVX2)
+    case ondul::simd::Path::kAvx512: return {PeakForms::OnAvx512, 8};
+    case ondul::simd::Path::kAvx2: return {PeakForms::OnAvx2, 4};
 #endif
-  state.SkipWithError("no AVX-512");
+    default: return {PeakForms::OnBaseline, 2};
+  }
+}
+
+// The AVX2 rows (or the baseline's, without AVX2), and AVX-512's.
+void PeakRow(benchmark::State& state, ondul::simd::Path path, bool all_cores) {
+  const PeakLoop peak = PeakUpTo(path);
+  if (path == ondul::simd::Path::kAvx512 && peak.lanes != 8)
+    return state.SkipWithError("no AVX-512");
+  PeakOn(state, peak.loop, peak.lanes, all_cores ? ondul::threads::Count() : 1);
+}
+void BM_FmaPeak(benchmark::State& state) { PeakRow(state, ondul::simd::Path::kAvx2, false); }
+void BM_FmaPeakAllCores(benchmark::State& state) { PeakRow(state, ondul::simd::Path::kAvx2, true); }
+void BM_FmaPeakAvx512(benchmark::State& state) {
+  PeakRow(state, ondul::simd::Path::kAvx512, false);
 }
 void BM_FmaPeakAvx512AllCores(benchmark::State& state) {
-#if defined(__x86_64__)
-  if (HasAvx512()) return PeakOn(state, PeakAvx512, 8, ondul::threads::Count());
-#endif
-  state.SkipWithError("no AVX-512");
+  PeakRow(state, ondul::simd::Path::kAvx512, true);
 }
 
 BENCHMARK(BM_CopyTrac)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: unit and script tests against a plain build
 # (RelWithDebInfo, -O2), once more under each other SIMD path the processor
-# has and once more with every call on its calling thread
+# has (AVX2 where the best is AVX-512: all but the address-space sweeps,
+# which no path changes and which would double that run's time) and once
+# more with every call on its calling thread
 # (ONDUL_THREADS=1); a Release build (-O3, where the optimiser sees further and warns of
 # more); builds for x86-64-v3 and for this very processor (-march=native),
 # whose fused multiply-adds must change no result; a build for 64-bit ARM
@@ -27,19 +29,25 @@ run_suite() {  # variant, build type, sanitize, [more cmake arguments]
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
-# The vector paths below the processor's best (which the runs above take).
+# The vector paths below the processor's best (which the runs above take),
+# a line each: the path, then any arguments of its ctest run.
+has_flags() {
+  local flag
+  for flag; do grep -qw "$flag" /proc/cpuinfo || return 1; done
+}
 lower_paths() {
-  if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; then
-    echo sse2 plain
-  else
-    echo plain
-  fi
+  if has_flags avx512f avx512bw avx512dq avx512vl; then echo "avx2 -E ^address_space"; fi
+  if has_flags avx2 fma; then echo sse2; fi
+  echo plain
 }
 
 run_suite plain RelWithDebInfo OFF
-for path in $(lower_paths); do
-  echo "== plain tests, SIMD path $path (ONDUL_SIMD=$path)"
-  ONDUL_SIMD=$path ctest --test-dir build/test-plain -j "$jobs" --output-on-failure
+mapfile -t forced < <(lower_paths)
+for line in "${forced[@]}"; do
+  read -r path arguments <<<"$line"
+  echo "== plain tests, SIMD path $path (ONDUL_SIMD=$path${arguments:+; ctest $arguments})"
+  # shellcheck disable=SC2086  # the arguments are words
+  ONDUL_SIMD=$path ctest --test-dir build/test-plain -j "$jobs" --output-on-failure $arguments
 done
 echo "== plain tests, every call on one thread (ONDUL_THREADS=1)"
 ONDUL_THREADS=1 ctest --test-dir build/test-plain -j "$jobs" --output-on-failure

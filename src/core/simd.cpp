@@ -4,13 +4,35 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(ONDUL_SIMD_AVX2)
+#include <cpuid.h>
+#endif
+
 namespace ondul::simd {
 namespace {
 
 constexpr int kNoneForced = -1;
 
+#if defined(ONDUL_SIMD_AVX2)
+// Whether the operating system saves the AVX-512 state on a switch of
+// threads (XCR0: the SSE and AVX halves, the mask registers, the upper
+// halves of zmm0-15 and zmm16-31), as the processor's flags alone do not
+// say. GCC's checks of "avx2" read the same register for the AVX state.
+bool SystemKeepsZmm() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0) return false;
+  uint32_t low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr uint32_t kZmmState = 0xE6;
+  return (low & kZmmState) == kZmmState;
+}
+#endif
+
 Path Best() {
 #if defined(ONDUL_SIMD_AVX2)
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") && SystemKeepsZmm())
+    return Path::kAvx512;
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Path::kAvx2;
 #endif
   return Path::kBaseline;
@@ -48,6 +70,7 @@ const char* PathName(Path path) {
     case Path::kBaseline: return "vector";
 #endif
     case Path::kAvx2: return "avx2";
+    case Path::kAvx512: return "avx512";
   }
   return "plain";
 }

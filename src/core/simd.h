@@ -14,14 +14,18 @@
 // whether it rounds doubles to whole numbers in one instruction.
 // simd::Pick<Echo>(plain) then gives the function to call: the plain
 // reference, the baseline vector form (SSE2 on x86-64, NEON on 64-bit ARM),
-// or the AVX2+FMA form, each instantiated from the one template and
-// compiled for its instructions. Every kernel keeps its plain reference
-// beside it, and a test compares each path with it.
+// the AVX2+FMA form or the AVX-512 form (F, BW, DQ, VL: 8 doubles), each
+// instantiated from the one template and compiled for its instructions.
+// A kernel takes its AVX-512 form only where it says so (kAvx512), having
+// been measured to gain from it; on that path the others take their AVX2
+// form. Every kernel keeps its plain reference beside it, and a test
+// compares each path with it.
 //
-// The path is the best this processor has, unless the environment variable
-// ONDUL_SIMD names a lower one when the library first asks ("plain", "sse2"
-// or "neon", "avx2"; a path the processor lacks gives the best it has).
-// Tests choose one with ScopedPath.
+// The path is the best this processor (and, for AVX and AVX-512, its
+// operating system, which must save the wider registers) has, unless the
+// environment variable ONDUL_SIMD names a lower one when the library first
+// asks ("plain", "sse2" or "neon", "avx2", "avx512"; a path the processor
+// lacks gives the best it has). Tests choose one with ScopedPath.
 #pragma once
 
 #include <algorithm>
@@ -29,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__)
 #define ONDUL_SIMD_AVX2 1
@@ -44,10 +49,11 @@
 
 namespace ondul::simd {
 
-enum class Path : uint8_t { kPlain, kBaseline, kAvx2 };
-inline constexpr Path kPaths[] = {Path::kPlain, Path::kBaseline, Path::kAvx2};
+// In order: each path has the instructions of those before it.
+enum class Path : uint8_t { kPlain, kBaseline, kAvx2, kAvx512 };
+inline constexpr Path kPaths[] = {Path::kPlain, Path::kBaseline, Path::kAvx2, Path::kAvx512};
 
-// "plain", "sse2" (or "neon"), "avx2": the names ONDUL_SIMD takes.
+// "plain", "sse2" (or "neon"), "avx2", "avx512": the names ONDUL_SIMD takes.
 const char* PathName(Path path);
 // Whether this processor can run the path: plain and baseline always.
 bool Supported(Path path);
@@ -102,9 +108,31 @@ struct Avx2 {
   using M64 = Vector<int64_t, 4>;
   using I32 = Vector<int32_t, 4>;
 };
+
+// AVX-512 F, BW, DQ and VL: 512-bit vectors, with every instruction of
+// AVX2 on the narrower ones.
+struct Avx512 {
+  static constexpr Path kPath = Path::kAvx512;
+  static constexpr int kDoubles = 8;
+  static constexpr bool kFused = true;
+  static constexpr bool kRounds = true;
+  using F64 = Vector<double, 8>;
+  using M64 = Vector<int64_t, 8>;
+  using I32 = Vector<int32_t, 8>;
+};
 #endif
 
+// Whether the path has the instructions of AVX2 (for vectors of 256 bits).
+template <class Isa>
+inline constexpr bool kHasAvx2 = static_cast<int>(Isa::kPath) >= static_cast<int>(Path::kAvx2);
+
 #define ONDUL_SIMD_INLINE [[gnu::always_inline]] inline
+
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+// The rounding argument of AVX-512's builtins: the mode in MXCSR, as every
+// other path rounds.
+inline constexpr int kCurrentRounding = 4;
+#endif
 
 // Unaligned loads and stores of whole vectors.
 template <class V, class T>
@@ -121,6 +149,21 @@ ONDUL_SIMD_INLINE void Store(T* p, V v) {
 // Every lane x (a broadcast: V{} + x would cost an addition and make -0 +0).
 template <class V, class T>
 ONDUL_SIMD_INLINE V Splat(T x) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  // GCC fills 512-bit vectors a lane at a time (a masked broadcast each);
+  // the instruction broadcasts the lane of a 128-bit vector at once.
+  if constexpr (sizeof(V) == 64) {
+    const auto w = Splat<Vector<T, 16 / sizeof(T)>>(x);
+    if constexpr (std::is_floating_point_v<T>)
+      return (V)__builtin_ia32_broadcastsd512((Vector<double, 2>)w, Vector<double, 8>{}, -1);
+    else if constexpr (sizeof(T) == 8)
+      return (V)__builtin_ia32_pbroadcastq512((Vector<long long, 2>)w, Vector<long long, 8>{}, -1);
+    else if constexpr (sizeof(T) == 4)
+      return (V)__builtin_ia32_pbroadcastd512((Vector<int, 4>)w, Vector<int, 16>{}, -1);
+    else
+      return (V)__builtin_ia32_pbroadcastw512_mask((Vector<short, 8>)w, Vector<short, 32>{}, -1);
+  }
+#endif
   V v;
   for (std::size_t i = 0; i < sizeof(V) / sizeof(T); ++i) v[i] = x;
   return v;
@@ -132,6 +175,8 @@ ONDUL_SIMD_INLINE typename Isa::F64 ToF64(typename Isa::I32 v) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // GCC converts such vectors half by half; the instruction does it at once.
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_cvtdq2pd256(v);
+  if constexpr (Isa::kDoubles == 8)
+    return __builtin_ia32_cvtdq2pd512_mask(v, typename Isa::F64{}, -1);
 #endif
   return __builtin_convertvector(v, typename Isa::F64);
 }
@@ -143,7 +188,10 @@ ONDUL_SIMD_INLINE typename Isa::F64 LoadSamples(const int16_t* p) {
   // GCC converts such lanes one at a time; the instructions do it at once.
   using I16 = Vector<int16_t, 8>;
   using W32 = Vector<int32_t, 4>;
-  if constexpr (Isa::kDoubles == 4) {
+  if constexpr (Isa::kDoubles == 8) {
+    return __builtin_ia32_cvtdq2pd512_mask(__builtin_ia32_pmovsxwd256(Load<I16>(p)),
+                                           typename Isa::F64{}, -1);
+  } else if constexpr (Isa::kDoubles == 4) {
     const I16 four = (I16)Vector<int64_t, 2>{Load<Vector<int64_t, 1>>(p)[0], 0};
     return __builtin_ia32_cvtdq2pd256(__builtin_ia32_pmovsxwd128(four));
   } else {
@@ -165,7 +213,9 @@ ONDUL_SIMD_INLINE typename Isa::I32 TruncToInt32(typename Isa::F64 x) {
   using I32 = typename Isa::I32;
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // The processor's own conversion answers exactly so.
-  if constexpr (Isa::kDoubles == 4) {
+  if constexpr (Isa::kDoubles == 8) {
+    return __builtin_ia32_cvttpd2dq512_mask(x, I32{}, -1, kCurrentRounding);
+  } else if constexpr (Isa::kDoubles == 4) {
     return (I32)__builtin_ia32_cvttpd2dq256(x);
   } else {
     const auto four = __builtin_ia32_cvttpd2dq(x);  // the two results, then zeros
@@ -186,6 +236,8 @@ ONDUL_SIMD_INLINE typename Isa::F64 Truncate(typename Isa::F64 x) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4)
     return __builtin_ia32_roundpd256(x, 0x0B);  // toward zero, quiet
+  if constexpr (Isa::kDoubles == 8)
+    return __builtin_ia32_rndscalepd_mask(x, 0x0B, x, -1, kCurrentRounding);
 #endif
 #if defined(__aarch64__)
   if constexpr (Isa::kDoubles == 2) return vrndq_f64(x);
@@ -200,6 +252,8 @@ ONDUL_SIMD_INLINE typename Isa::F64 Floor(typename Isa::F64 x) {
   using F64 = typename Isa::F64;
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_roundpd256(x, 0x09);  // down, quiet
+  if constexpr (Isa::kDoubles == 8)
+    return __builtin_ia32_rndscalepd_mask(x, 0x09, x, -1, kCurrentRounding);
 #endif
 #if defined(__aarch64__)
   if constexpr (Isa::kDoubles == 2) return vrndmq_f64(x);
@@ -215,6 +269,7 @@ ONDUL_SIMD_INLINE typename Isa::F64 Floor(typename Isa::F64 x) {
 template <class F>
 ONDUL_SIMD_INLINE F Max(F a, F b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(F) == 64) return __builtin_ia32_maxpd512_mask(a, b, a, -1, kCurrentRounding);
   if constexpr (sizeof(F) == 32) return __builtin_ia32_maxpd256(a, b);
   if constexpr (sizeof(F) == 16) return __builtin_ia32_maxpd(a, b);
 #endif
@@ -223,6 +278,7 @@ ONDUL_SIMD_INLINE F Max(F a, F b) {
 template <class F>
 ONDUL_SIMD_INLINE F Min(F a, F b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(F) == 64) return __builtin_ia32_minpd512_mask(a, b, a, -1, kCurrentRounding);
   if constexpr (sizeof(F) == 32) return __builtin_ia32_minpd256(a, b);
   if constexpr (sizeof(F) == 16) return __builtin_ia32_minpd(a, b);
 #endif
@@ -250,8 +306,7 @@ ONDUL_SIMD_INLINE I Outside16(I v) {
   const I moved = (I)((U)v + 0x80008000u);
   I limit = Splat<I>(static_cast<int32_t>(0x8000FFFFu));
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (sizeof(I) == 16 || (sizeof(I) == 32 && Isa::kPath == Path::kAvx2))
-    __asm__("" : "+x"(limit));
+  if constexpr (sizeof(I) == 16 || (sizeof(I) == 32 && kHasAvx2<Isa>)) __asm__("" : "+x"(limit));
 #endif
   return moved > limit;
 }
@@ -316,11 +371,14 @@ ONDUL_SIMD_INLINE auto Narrow16(I a, I b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // GCC narrows such vectors lane by lane or across the whole register; a
   // pack of the two, each value first brought into the 16-bit range, does
-  // it directly (packus with AVX2, the signed pack of SSE2 otherwise).
-  if constexpr (n == 8) {
+  // it directly (packus with AVX2, the signed pack of SSE2 otherwise);
+  // AVX-512 keeps the low 16 bits of 16 lanes in one instruction.
+  if constexpr (n == 8 && Isa::kPath == Path::kAvx512) {
+    return (Narrow)__builtin_ia32_pmovdw512_mask(Join(a, b), Vector<short, 16>{}, -1);
+  } else if constexpr (n == 8) {
     const auto packed = __builtin_ia32_packusdw256(a & 0xFFFF, b & 0xFFFF);
     return (Narrow)__builtin_ia32_permdi256((Vector<long long, 4>)packed, 0xD8);
-  } else if constexpr (n == 4 && Isa::kPath == Path::kAvx2) {
+  } else if constexpr (n == 4 && kHasAvx2<Isa>) {
     return (Narrow)__builtin_ia32_packusdw128(a & 0xFFFF, b & 0xFFFF);
   } else if constexpr (n == 4) {
     return (Narrow)__builtin_ia32_packssdw128(SignExtend16(a), SignExtend16(b));
@@ -353,7 +411,7 @@ ONDUL_SIMD_INLINE auto Narrow16(I a, I b, decltype(Narrow16<Isa>(a, b))* kept) {
     return (Narrow)__builtin_ia32_permdi256((Vector<long long, 4>)packed, 0xD8);
   } else if constexpr (n == 4) {
     Narrow packed;
-    if constexpr (Isa::kPath == Path::kAvx2)
+    if constexpr (kHasAvx2<Isa>)
       packed = (Narrow)__builtin_ia32_packusdw128(a & 0xFFFF, b & 0xFFFF);
     else
       packed = (Narrow)__builtin_ia32_packssdw128(SignExtend16(a), SignExtend16(b));
@@ -394,7 +452,7 @@ template <class Isa, class V>
 ONDUL_SIMD_INLINE bool AnyBit(V v) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   using Bytes = Vector<char, sizeof(V)>;
-  if constexpr (sizeof(V) == 32 && Isa::kPath == Path::kAvx2)
+  if constexpr (sizeof(V) == 32 && kHasAvx2<Isa>)
     return __builtin_ia32_pmovmskb256((Bytes)(v != 0)) != 0;
   if constexpr (sizeof(V) == 16) return __builtin_ia32_pmovmskb128((Bytes)(v != 0)) != 0;
 #endif
@@ -437,6 +495,19 @@ using WrapCounts = Vector<int32_t, 2 * Isa::kDoubles>;
 template <class Isa>
 ONDUL_SIMD_INLINE void StoreLow16(int16_t* p, typename Isa::I32 a, typename Isa::I32 b,
                                   WrapCounts<Isa>& wrapped) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (Isa::kPath == Path::kAvx512) {
+    // Outside16 as a mask register (GCC lowers a comparison of 512-bit
+    // vectors lane by lane), and 1 added in its lanes.
+    const auto both = Join(a, b);
+    using W = std::remove_const_t<decltype(both)>;
+    const auto moved = (W)((Vector<uint32_t, 16>)both + 0x8000u);
+    const auto outside = __builtin_ia32_ucmpd512_mask(moved, Splat<W>(0xFFFF), 6, -1);  // >
+    wrapped = __builtin_ia32_psubd512_mask(wrapped, Splat<W>(-1), wrapped, outside);
+    Store(p, Narrow16<Isa>(a, b));
+    return;
+  }
+#endif
   wrapped -= Outside16<Isa>(Join(a, b));
   Store(p, Narrow16<Isa>(a, b));
 }
@@ -556,7 +627,7 @@ ONDUL_SIMD_INLINE int64_t CountLanes(std::size_t* at, std::size_t n, std::size_t
 template <class Isa, class I16>
 ONDUL_SIMD_INLINE I16 AddSaturating16(I16 a, I16 b) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (sizeof(I16) == 32 && Isa::kPath == Path::kAvx2)
+  if constexpr (sizeof(I16) == 32 && kHasAvx2<Isa>)
     return (I16)__builtin_ia32_paddsw256((Vector<short, 16>)a, (Vector<short, 16>)b);
   if constexpr (sizeof(I16) == 16)
     return (I16)__builtin_ia32_paddsw128((Vector<short, 8>)a, (Vector<short, 8>)b);
@@ -598,6 +669,35 @@ ONDUL_SIMD_INLINE Vector<int32_t, 2 * Isa::kDoubles> LoadWide16(const int16_t* p
                                  Vector<int32_t, 2 * Isa::kDoubles>);
 }
 
+// The lesser and the greater of 16-bit lanes, lane by lane; and counts
+// with 1 added in the lanes where v is a or b. (GCC lowers comparisons of
+// 512-bit vectors lane by lane; AVX-512 BW does them into mask registers.)
+template <class I16>
+ONDUL_SIMD_INLINE I16 Min16(I16 a, I16 b) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(I16) == 64) return __builtin_ia32_pminsw512_mask(a, b, a, -1);
+#endif
+  return a < b ? a : b;
+}
+template <class I16>
+ONDUL_SIMD_INLINE I16 Max16(I16 a, I16 b) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(I16) == 64) return __builtin_ia32_pmaxsw512_mask(a, b, a, -1);
+#endif
+  return a > b ? a : b;
+}
+template <class I16>
+ONDUL_SIMD_INLINE I16 CountEqual16(I16 counts, I16 v, int16_t a, int16_t b) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(I16) == 64) {
+    const auto equal = __builtin_ia32_pcmpeqw512_mask(v, Splat<I16>(a), -1) |
+                       __builtin_ia32_pcmpeqw512_mask(v, Splat<I16>(b), -1);
+    return __builtin_ia32_psubw512_mask(counts, Splat<I16>(int16_t{-1}), counts, equal);
+  }
+#endif
+  return counts - ((v == a) | (v == b));  // a true lane is -1
+}
+
 // The sums of adjacent 16-bit lanes, (v[0] + v[1], v[2] + v[3], ...), as
 // 32-bit lanes: exact.
 template <class I16>
@@ -606,6 +706,8 @@ ONDUL_SIMD_INLINE auto SumPairs16(I16 v) {
   using I32 = Vector<int32_t, n / 2>;
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // A multiply by one and add of pairs: one instruction.
+  if constexpr (n == 32)
+    return (I32)__builtin_ia32_pmaddwd512_mask(v, Splat<I16>(int16_t{1}), I32{}, -1);
   if constexpr (n == 16) return (I32)__builtin_ia32_pmaddwd256(v, Splat<I16>(int16_t{1}));
   if constexpr (n == 8) return (I32)__builtin_ia32_pmaddwd128(v, Splat<I16>(int16_t{1}));
 #endif
@@ -627,9 +729,11 @@ ONDUL_SIMD_INLINE U64 AddSquares16(U64 acc, I16 v) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   // Pairs of squares in 32 bits: at most 2 * 2^30, exact when read unsigned;
   // each 64-bit lane holds two of them.
-  if constexpr (n == 16 || n == 8) {
+  if constexpr (n == 32 || n == 16 || n == 8) {
     U64 pairs;
-    if constexpr (n == 16)
+    if constexpr (n == 32)
+      pairs = (U64)__builtin_ia32_pmaddwd512_mask(v, v, Vector<int, 16>{}, -1);
+    else if constexpr (n == 16)
       pairs = (U64)__builtin_ia32_pmaddwd256(v, v);
     else
       pairs = (U64)__builtin_ia32_pmaddwd128(v, v);
@@ -674,8 +778,10 @@ template <class F>
 ONDUL_SIMD_INLINE F ShiftInLast(F below, F x) {
   if constexpr (sizeof(F) == 2 * sizeof(double))
     return __builtin_shufflevector(below, x, 1, 2);
-  else
+  else if constexpr (sizeof(F) == 4 * sizeof(double))
     return __builtin_shufflevector(below, x, 3, 4, 5, 6);
+  else
+    return __builtin_shufflevector(below, x, 7, 8, 9, 10, 11, 12, 13, 14);
 }
 
 // Whether any lane of a mask is set; one bit per lane, lane 0 lowest.
@@ -687,10 +793,9 @@ ONDUL_SIMD_INLINE bool Any(M mask) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   return LaneBits(mask) != 0;
 #endif
-  if constexpr (n == 2)
-    return (mask[0] | mask[1]) != 0;
-  else
-    return ((mask[0] | mask[1]) | (mask[2] | mask[3])) != 0;
+  int64_t any = 0;
+  for (int i = 0; i < n; ++i) any |= mask[i];
+  return any != 0;
 }
 template <class M>
 ONDUL_SIMD_INLINE int LaneBits(M mask) {
@@ -699,6 +804,8 @@ ONDUL_SIMD_INLINE int LaneBits(M mask) {
   using F = Vector<double, n>;
   if constexpr (n == 2) return __builtin_ia32_movmskpd((F)mask);
   if constexpr (n == 4) return __builtin_ia32_movmskpd256((F)mask);
+  if constexpr (n == 8)
+    return __builtin_ia32_cvtq2mask512((Vector<long long, 8>)mask);  // AVX-512 DQ
 #endif
   int bits = 0;
   for (int i = 0; i < n; ++i) bits |= (mask[i] < 0) << i;
@@ -710,13 +817,43 @@ template <class Isa, class I>
 ONDUL_SIMD_INLINE int LaneBits32(I mask) {
   constexpr int n = sizeof(I) / sizeof(int32_t);
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-  if constexpr (n == 8 && Isa::kPath == Path::kAvx2)
-    return __builtin_ia32_movmskps256((Vector<float, 8>)mask);
+  if constexpr (n == 8 && kHasAvx2<Isa>) return __builtin_ia32_movmskps256((Vector<float, 8>)mask);
   if constexpr (n == 4) return __builtin_ia32_movmskps((Vector<float, 4>)mask);
 #endif
   int bits = 0;
   for (int i = 0; i < n; ++i) bits |= (mask[i] < 0) << i;
   return bits;
+}
+
+// One bit per lane of doubles, lane 0 lowest: where a > b, where x is NaN;
+// and of 64-bit lanes where m is not 0. GCC lowers the comparisons of
+// 512-bit vectors lane by lane (AVX-512 compares into mask registers, which
+// its vector extensions do not use); the instructions do them at once.
+template <class F>
+ONDUL_SIMD_INLINE int BitsGreater(F a, F b) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(F) == 64)
+    return __builtin_ia32_cmppd512_mask(a, b, 0x1E, -1, kCurrentRounding);  // >, quiet
+#endif
+  return LaneBits(a > b);
+}
+template <class F>
+ONDUL_SIMD_INLINE int BitsNaN(F x) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(F) == 64)
+    return __builtin_ia32_cmppd512_mask(x, x, 0x03, -1, kCurrentRounding);  // unordered
+#endif
+  return LaneBits(x != x);
+}
+template <class M>
+ONDUL_SIMD_INLINE int BitsNonzero(M m) {
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(M) == 64) {
+    const auto q = (Vector<long long, 8>)m;
+    return __builtin_ia32_ptestmq512(q, q, -1);
+  }
+#endif
+  return LaneBits(m != 0);
 }
 
 // a * b + c rounded once: only on paths with Isa::kFused.
@@ -726,6 +863,8 @@ ONDUL_SIMD_INLINE typename Isa::F64 Fma(typename Isa::F64 a, typename Isa::F64 b
   static_assert(Isa::kFused, "this path has no fused multiply-add");
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kDoubles == 4) return __builtin_ia32_vfmaddpd256(a, b, c);
+  if constexpr (Isa::kDoubles == 8)
+    return __builtin_ia32_vfmaddpd512_mask(a, b, c, -1, kCurrentRounding);
 #endif
 #if defined(__aarch64__)
   if constexpr (Isa::kDoubles == 2) return vfmaq_f64(c, a, b);
@@ -750,21 +889,24 @@ ONDUL_SIMD_INLINE typename Isa::F64 Gather(const double* base, typename Isa::I32
 }
 
 #if defined(ONDUL_SIMD_X86_BUILTINS)
-// glibc's vector exp and log for AVX2 (libmvec): within a few units in the
-// last place of the scalar functions, not always equal to them.
+// glibc's vector exp and log for AVX2, and exp for AVX-512 (libmvec):
+// within a few units in the last place of the scalar functions, not always
+// equal to them.
 extern "C" {
 __attribute__((target("avx2"))) Avx2::F64 _ZGVdN4v_exp(Avx2::F64 x);
 __attribute__((target("avx2"))) Avx2::F64 _ZGVdN4v_log(Avx2::F64 x);
+__attribute__((target("avx512f"))) Avx512::F64 _ZGVeN8v_exp(Avx512::F64 x);
 }
 #endif
 
-// exp and log of every lane: on AVX2 those of libmvec, so that a kernel
-// using them checks each result against their error; elsewhere the scalar
-// functions themselves.
+// exp and log of every lane: on AVX2 those of libmvec, and its exp on
+// AVX-512, so that a kernel using them checks each result against their
+// error; elsewhere the scalar functions themselves.
 template <class Isa>
 ONDUL_SIMD_INLINE typename Isa::F64 Exp(typename Isa::F64 x) {
 #if defined(ONDUL_SIMD_X86_BUILTINS)
   if constexpr (Isa::kPath == Path::kAvx2) return _ZGVdN4v_exp(x);
+  if constexpr (Isa::kPath == Path::kAvx512) return _ZGVeN8v_exp(x);
 #endif
   for (int i = 0; i < Isa::kDoubles; ++i) x[i] = std::exp(x[i]);
   return x;
@@ -793,6 +935,15 @@ ONDUL_SIMD_INLINE F Abs(F x) {
 template <class F>
 ONDUL_SIMD_INLINE auto TruncatesAlike(F p, F t, F size, double limit = 0x1p31) {
   const F margin = size * 0x1p-36, fraction = Abs(p - t);
+#if defined(ONDUL_SIMD_X86_BUILTINS)
+  if constexpr (sizeof(F) == 64) {  // compared into mask registers (>=, <, <: quiet)
+    const auto alike =
+        __builtin_ia32_cmppd512_mask(fraction, margin, 0x1D, -1, kCurrentRounding) &
+        __builtin_ia32_cmppd512_mask(fraction + margin, Splat<F>(1.0), 0x11, -1, kCurrentRounding) &
+        __builtin_ia32_cmppd512_mask(Abs(p), Splat<F>(limit), 0x11, -1, kCurrentRounding);
+    return (Vector<int64_t, 8>)__builtin_ia32_cvtmask2q512(alike);
+  }
+#endif
   return (fraction >= margin) & (fraction + margin < 1.0) & (Abs(p) < limit);
 }
 
@@ -808,6 +959,9 @@ struct Forms<Kernel, R(A...)> {
   __attribute__((target("avx2,fma"))) static R OnAvx2(A... a) {
     return Kernel::template Run<Avx2>(a...);
   }
+  __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx2,fma"))) static R OnAvx512(A... a) {
+    return Kernel::template Run<Avx512>(a...);
+  }
 #endif
 };
 
@@ -819,6 +973,16 @@ constexpr bool TakesBaseline() {
     return true;
 }
 
+// Kernel::kAvx512 (false unless the kernel says otherwise): whether its
+// AVX-512 form is worth taking over the AVX2 one.
+template <class Kernel>
+constexpr bool TakesAvx512() {
+  if constexpr (requires { Kernel::kAvx512; })
+    return Kernel::kAvx512;
+  else
+    return false;
+}
+
 // The function the active path takes: Kernel's form for it, or plain.
 template <class Kernel, class R, class... A>
 R (*Pick(R (*plain)(A...)))
@@ -826,6 +990,9 @@ R (*Pick(R (*plain)(A...)))
   using F = Forms<Kernel, R(A...)>;
   switch (Active()) {
 #if defined(ONDUL_SIMD_AVX2)
+    case Path::kAvx512:
+      if constexpr (TakesAvx512<Kernel>()) return F::OnAvx512;
+      return F::OnAvx2;
     case Path::kAvx2: return F::OnAvx2;
 #endif
     case Path::kBaseline:

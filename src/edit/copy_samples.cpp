@@ -266,6 +266,7 @@ enum class Counting { kNone, kOutside, kKept };
 // the lanes as kCount says.
 template <Envelope kEnvelope, CopyType kType, Counting kCount>
 struct UniformTransfer {
+  static constexpr bool kAvx512 = true;
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(const int16_t* s, int16_t* d, std::size_t count, double g,
                                        double r, double e) {

@@ -26,6 +26,7 @@ ONDUL_SIMD_INLINE void Add(SampleStats& s, int16_t x) {
 // ones. A block of 2^14 vectors overflows no lane (at most 2^14 counts,
 // sums of at most 2^14 * 2^16), and is then carried into the totals.
 struct Stats16 {
+  static constexpr bool kAvx512 = true;
   template <class Isa>
   ONDUL_SIMD_INLINE static SampleStats Run(std::span<const int16_t> run) {
     constexpr int kLanes = 4 * Isa::kDoubles;  // samples per vector
@@ -45,9 +46,9 @@ struct Stats16 {
       U64 squares{};
       for (; i < end; i += kLanes) {
         const I16 v = simd::Load<I16>(x + i);
-        low = v < low ? v : low;
-        high = v > high ? v : high;
-        fulls -= (v == INT16_MAX) | (v == INT16_MIN);  // a true lane is -1
+        low = simd::Min16(v, low);
+        high = simd::Max16(v, high);
+        fulls = simd::CountEqual16(fulls, v, INT16_MAX, INT16_MIN);
         sums += simd::SumPairs16(v);
         squares = simd::AddSquares16(squares, v);
       }

@@ -101,6 +101,7 @@ ONDUL_SIMD_INLINE int64_t VectorPeriodOn(int16_t* out, const int16_t* in, std::s
 }
 
 struct VectorPeriod {
+  static constexpr bool kAvx512 = true;
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(int16_t* out, const int16_t* in, std::size_t count,
                                        double amplitude) {

@@ -73,6 +73,7 @@ namespace {
 // lanes; a block is learnt with two steps a vector before it runs.
 template <bool kWetOnly, bool kCount>
 struct LowPass {
+  static constexpr bool kAvx512 = true;
   template <class Isa>
   ONDUL_SIMD_INLINE static int64_t Run(std::span<int16_t> span, double c, double b,
                                        double amplitude) {

@@ -91,6 +91,7 @@ namespace {
 // Whole sums, a vector of samples at a time, in 32-bit lanes, which 2^14
 // vectors cannot overflow (2^14 * 2^15 < 2^31), then carried into 64 bits.
 struct Means16 {
+  static constexpr bool kAvx512 = true;
   template <class Isa>
   ONDUL_SIMD_INLINE static Means Run(std::span<const int16_t> span) {
     constexpr int kLanes = 2 * Isa::kDoubles;  // samples per vector of 32-bit lanes

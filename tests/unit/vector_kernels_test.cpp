@@ -66,7 +66,10 @@ struct Tally {
   }
 };
 
-constexpr std::size_t kLengths[] = {1, 3, 7, 8, 9, 15, 16, 17, 20, 33, 1000, 4099, 100003};
+// Around the steps of every path: 2 to 64 samples a step, the low-pass's
+// first step at 5 vectors (40 samples of 8 doubles on AVX-512).
+constexpr std::size_t kLengths[] = {1,  3,  7,  8,  9,  15,   16,   17,
+                                    20, 33, 40, 41, 65, 1000, 4099, 100003};
 constexpr int kPeaks[] = {1, 100, 3000, 32767};
 
 TEST(VectorKernels, LowPassEqualsPlain) {
