@@ -23,12 +23,14 @@
 // is taken back and recomputed as the definition does it. The phase
 // memories are left exactly as the definition leaves them.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <thread>
 #include <type_traits>
 
 #include "core/sample.h"
@@ -480,13 +482,18 @@ ONDUL_SIMD_INLINE double Contributions(const double* x, const double* window, in
 // wrap-around, marking in wrapped (a byte per sample) each store that
 // wraps, as StoreFrame does. Frames over one sample must come in frame
 // order: whether a store wraps depends on the value before it.
-void AddContributions(const int32_t* whole, int16_t* out, uint8_t* wrapped, std::size_t count) {
-  for (std::size_t j = 0; j < count; ++j) {
-    const uint32_t sum = static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(whole[j]);
-    wrapped[j] |= static_cast<uint8_t>(Outside16(static_cast<int32_t>(sum)));
-    out[j] = static_cast<int16_t>(static_cast<uint16_t>(sum));
+// Written plainly, for the compiler to vectorise on each path.
+struct AddContributions {
+  template <class Isa>
+  ONDUL_SIMD_INLINE static void Run(const int32_t* whole, int16_t* out, uint8_t* wrapped,
+                                    std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const uint32_t sum = static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(whole[j]);
+      wrapped[j] |= static_cast<uint8_t>(static_cast<uint32_t>(sum) + 32768u > 65535u);
+      out[j] = static_cast<int16_t>(static_cast<uint16_t>(sum));
+    }
   }
-}
+};
 
 // Samples in full-scale units, each rounded as the division rounds.
 struct ToUnits {
@@ -541,19 +548,31 @@ constexpr int64_t kThreadedFrames = 2048;
 // steps, each step of chunk k one wave behind the one before it: the
 // forward transforms of chunk k + 1, the chains of chunk k, the inverse
 // transforms of chunk k - 1, the stores of chunk k - 2 (by blocks of kBlock
-// samples), all in one run of the threads. Its work memory is had once for
-// the call.
+// samples); the waves one after the other in one run of the threads. Its
+// work memory is had once for the call.
 constexpr std::size_t kChunkFrames = 128;
 constexpr std::size_t kChunkSpan = (kChunkFrames - 1) * kGateHop + kN;
 constexpr std::size_t kBlock = 4096;
 
 std::size_t Blocks(std::size_t samples) { return (samples + kBlock - 1) / kBlock; }
 
+// The items of one wave of the pipeline taken and finished, on lines of
+// their own.
+struct alignas(64) WaveCounts {
+  std::atomic<std::size_t> next{0}, done{0};
+};
+// Turns a thread waits for a wave by looking alone before it gives its
+// processor up at each turn.
+constexpr unsigned kBusyTurns = 1000;
+
 // The pipeline's frames in flight: the analysed values of each frame of
 // three chunks; of two, the spectrum each hands its inverse transform, the
 // running phases each left (for a frame recomputed), the sums of its parts
 // and its truncated values to store; a byte per sample of the stores of a
-// chunk that wrapped; and each thread's converted source and counts.
+// chunk that wrapped; and each thread's converted source, a frame's array
+// where its transforms run (one filled from memory at once is faster to
+// transform than one met line by line in the transform's order) and
+// counts.
 class ChunkMemory {
  public:
   explicit ChunkMemory(unsigned threads) noexcept
@@ -562,8 +581,7 @@ class ChunkMemory {
                     Size(kChunkFrames * kRunningStride * sizeof(double)) +
                     Size(kParts * kChunkFrames * sizeof(double)) +
                     Size(kChunkFrames * kN * sizeof(int32_t))) +
-               Size(kChunkSpan) + threads * (Size(kN * sizeof(double)) + sizeof(PassCounts)) +
-               kLine) {
+               Size(kChunkSpan) + threads * (2 * Size(kValues) + sizeof(PassCounts)) + kLine) {
     if (!block_) return;
     uintptr_t at = reinterpret_cast<uintptr_t>(block_.get());
     at = (at + kLine - 1) & ~uintptr_t{kLine - 1};
@@ -581,7 +599,7 @@ class ChunkMemory {
     }
     marks = static_cast<uint8_t*>(take(kChunkSpan));
     std::memset(marks, 0, kChunkSpan);
-    units_ = static_cast<double*>(take(threads * kN * sizeof(double)));
+    units_ = static_cast<double*>(take(threads * 2 * kValues));
     counts = new (take(threads * sizeof(PassCounts))) PassCounts[threads];
   }
   explicit operator bool() const { return static_cast<bool>(block_); }
@@ -595,7 +613,8 @@ class ChunkMemory {
     return sums_[k % 2][part * kChunkFrames + c];
   }
   int32_t* Whole(int64_t k, std::size_t c) { return whole_[k % 2] + c * kN; }
-  double* Units(unsigned thread) { return units_ + thread * kN; }
+  double* Units(unsigned thread) { return units_ + 2 * thread * kFastLength; }
+  double* Scratch(unsigned thread) { return units_ + (2 * thread + 1) * kFastLength; }
 
   uint8_t* marks = nullptr;
   PassCounts* counts = nullptr;
@@ -676,10 +695,10 @@ struct FinishFrame {
   template <class Isa>
   ONDUL_SIMD_INLINE static void Run(const FastWork* w, const Constants* g, ChunkMemory* chunk,
                                     int64_t k, std::size_t c, double bound_per_unit,
-                                    PassCounts* counts) {
+                                    double* spectrum, PassCounts* counts) {
     double kept_sum = 0.0;
     for (std::size_t part = 0; part < kParts; ++part) kept_sum += chunk->Sum(k, part, c);
-    double* const spectrum = chunk->Spectrum(k, c);
+    std::memcpy(spectrum, chunk->Spectrum(k, c), kFastLength * sizeof(double));
     int32_t* const whole = chunk->Whole(k, c);
     InverseBitReversed(spectrum, w->tables);
     const double nearest = Contributions<Isa>(spectrum, w->synthesis, whole);
@@ -851,18 +870,25 @@ struct FastGate {
                                           int16_t* destination, int64_t frames,
                                           double bound_per_unit, unsigned threads,
                                           PhaseMemories& memories, int64_t& wrapped) {
+    const int64_t chunks =
+        (frames + static_cast<int64_t>(kChunkFrames) - 1) / static_cast<int64_t>(kChunkFrames);
+    const std::size_t wave_count = static_cast<std::size_t>(chunks) + 3;
     ChunkMemory chunk(threads);
-    if (!chunk) return false;
+    const WorkArray<unsigned char> wave_block((wave_count + 1) * sizeof(WaveCounts));
+    if (!chunk || !wave_block) return false;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(wave_block.get());
+    const uintptr_t aligned = (at + alignof(WaveCounts) - 1) & ~uintptr_t{alignof(WaveCounts) - 1};
+    WaveCounts* const waves = new (wave_block.get() + (aligned - at)) WaveCounts[wave_count];
     threads::Team team(threads);
     const auto convert = FormFor<Isa, ToUnits, void(const int16_t*, std::size_t, double*)>();
+    const auto add =
+        FormFor<Isa, AddContributions, void(const int32_t*, int16_t*, uint8_t*, std::size_t)>();
     const auto chain = FormFor<Isa, ChainPart,
                                void(FastWork*, const Constants*, ChunkMemory*, int64_t, std::size_t,
                                     std::size_t, PassCounts*)>();
     const auto finish = FormFor<Isa, FinishFrame,
                                 void(const FastWork*, const Constants*, ChunkMemory*, int64_t,
-                                     std::size_t, double, PassCounts*)>();
-    const int64_t chunks =
-        (frames + static_cast<int64_t>(kChunkFrames) - 1) / static_cast<int64_t>(kChunkFrames);
+                                     std::size_t, double, double*, PassCounts*)>();
     const auto in_chunk = [&](int64_t k) {
       return k < 0 || k >= chunks ? std::size_t{0}
                                   : static_cast<std::size_t>(std::min<int64_t>(
@@ -870,53 +896,84 @@ struct FastGate {
                                         static_cast<int64_t>(kChunkFrames)));
     };
     const auto samples_of = [&](int64_t k) { return (in_chunk(k) - 1) * kGateHop + kN; };
-    int64_t marked = 0;
-    for (int64_t k = -1; k <= chunks + 1; ++k) {
+    const auto items = [&](int64_t k) {
       const std::size_t chains = in_chunk(k) > 0 ? kParts : 0;
-      const std::size_t forwards = in_chunk(k + 1), inverses = in_chunk(k - 1);
       const std::size_t stores = in_chunk(k - 2) > 0 ? Blocks(samples_of(k - 2)) : 0;
-      team.Run(chains + forwards + inverses + stores, [&](std::size_t part, unsigned thread) {
-        if (part < chains) {
-          chain(&w, &g, &chunk, k, in_chunk(k), part, &chunk.counts[thread]);
-          return;
-        }
-        part -= chains;
-        if (part < forwards) {
-          const int64_t frame =
-              (k + 1) * static_cast<int64_t>(kChunkFrames) + static_cast<int64_t>(part);
-          double* const units = chunk.Units(thread);
-          convert(source + frame * static_cast<int64_t>(kGateHop), kN, units);
-          ForwardWindowed(units, w.analysis, chunk.Values(k + 1, part), w.tables);
-          return;
-        }
-        part -= forwards;
-        if (part < inverses) {
-          finish(&w, &g, &chunk, k - 1, part, bound_per_unit, &chunk.counts[thread]);
-          return;
-        }
-        part -= inverses;
-        const std::size_t m = in_chunk(k - 2), samples = samples_of(k - 2);
-        const std::size_t a = part * kBlock, b = std::min(a + kBlock, samples);
-        const std::size_t first = a >= kN ? (a - kN) / kGateHop + 1 : 0;
-        const std::size_t last = std::min(m - 1, (b - 1) / kGateHop);
-        int16_t* const out = destination + (k - 2) * static_cast<int64_t>(kChunkFrames * kGateHop);
-        for (std::size_t c = first; c <= last; ++c) {
-          const std::size_t start = c * kGateHop;
-          const std::size_t from = std::max(a, start), to = std::min(b, start + kN);
-          AddContributions(chunk.Whole(k - 2, c) + (from - start), out + from, chunk.marks + from,
-                           to - from);
-        }
-      });
-      if (stores == 0) continue;
-      // The samples no later frame covers are final; the marks of the rest
-      // move down for the next chunk.
+      return chains + in_chunk(k + 1) + in_chunk(k - 1) + stores;
+    };
+    // Item i of wave k: in order, the chains of chunk k, the forward
+    // transforms of chunk k + 1, the inverse transforms of chunk k - 1, the
+    // stores of chunk k - 2.
+    const auto item = [&](int64_t k, std::size_t i, unsigned thread) {
+      const std::size_t chains = in_chunk(k) > 0 ? kParts : 0;
+      if (i < chains) {
+        chain(&w, &g, &chunk, k, in_chunk(k), i, &chunk.counts[thread]);
+        return;
+      }
+      i -= chains;
+      if (i < in_chunk(k + 1)) {
+        const int64_t frame =
+            (k + 1) * static_cast<int64_t>(kChunkFrames) + static_cast<int64_t>(i);
+        double* const units = chunk.Units(thread);
+        convert(source + frame * static_cast<int64_t>(kGateHop), kN, units);
+        double* const values = chunk.Scratch(thread);
+        ForwardWindowed(units, w.analysis, values, w.tables);
+        std::memcpy(chunk.Values(k + 1, i), values, kFastLength * sizeof(double));
+        return;
+      }
+      i -= in_chunk(k + 1);
+      if (i < in_chunk(k - 1)) {
+        finish(&w, &g, &chunk, k - 1, i, bound_per_unit, chunk.Scratch(thread),
+               &chunk.counts[thread]);
+        return;
+      }
+      i -= in_chunk(k - 1);
+      const std::size_t m = in_chunk(k - 2), samples = samples_of(k - 2);
+      const std::size_t a = i * kBlock, b = std::min(a + kBlock, samples);
+      const std::size_t first = a >= kN ? (a - kN) / kGateHop + 1 : 0;
+      const std::size_t last = std::min(m - 1, (b - 1) / kGateHop);
+      int16_t* const out = destination + (k - 2) * static_cast<int64_t>(kChunkFrames * kGateHop);
+      for (std::size_t c = first; c <= last; ++c) {
+        const std::size_t start = c * kGateHop;
+        const std::size_t from = std::max(a, start), to = std::min(b, start + kN);
+        add(chunk.Whole(k - 2, c) + (from - start), out + from, chunk.marks + from, to - from);
+      }
+    };
+    // After wave k's stores, the samples no later frame covers are final;
+    // the marks of the rest move down for the next chunk.
+    int64_t marked = 0;
+    const auto between = [&](int64_t k) {
+      if (in_chunk(k - 2) == 0) return;
       const std::size_t samples = samples_of(k - 2);
       const std::size_t final_samples = k - 1 < chunks ? in_chunk(k - 2) * kGateHop : samples;
       for (std::size_t i = 0; i < final_samples; ++i) marked += chunk.marks[i];
       std::memmove(chunk.marks, chunk.marks + final_samples, samples - final_samples);
       std::memset(chunk.marks + (samples - final_samples), 0,
                   kChunkSpan - (samples - final_samples));
-    }
+    };
+    // The waves k = -1 to chunks + 1 in one run of the team: each thread
+    // takes the next item of the wave under way, the one that finishes its
+    // last item does what comes between and opens the next, and a thread
+    // with no item left waits for that (a few turns of a loop, then giving
+    // its processor up at each turn). Any thread may do any item, so a
+    // worker that starts late, or never, only leaves more to the others.
+    std::atomic<int64_t> current{-1};
+    team.Run(threads, [&](std::size_t, unsigned thread) {
+      for (int64_t k = current.load(std::memory_order_acquire); k <= chunks + 1;
+           k = current.load(std::memory_order_acquire)) {
+        WaveCounts& wave = waves[k + 1];
+        const std::size_t total = items(k);
+        for (std::size_t i; (i = wave.next.fetch_add(1, std::memory_order_relaxed)) < total;) {
+          item(k, i, thread);
+          if (wave.done.fetch_add(1, std::memory_order_acq_rel) + 1 == total) {
+            between(k);
+            current.store(k + 1, std::memory_order_release);
+          }
+        }
+        for (unsigned turns = 0; current.load(std::memory_order_acquire) == k; ++turns)
+          if (turns >= kBusyTurns) std::this_thread::yield();
+      }
+    });
     PassCounts counts;
     LeaveMemories(w, chunk.Values(chunks - 1, in_chunk(chunks - 1) - 1), memories, counts);
     wrapped += marked;
