@@ -8,6 +8,10 @@
 //     the fastest frame, bins per frame taken by the definition's steps
 //     with libm, frames recomputed and libm calls per frame (all but the
 //     first for the fast gate only)
+//   vocoder_bench threads FILE.raw THRESHOLD
+//     one timed run of the fast gate as WavVocoder runs it, on the threads
+//     ONDUL_THREADS allows (all the process may use when unset): samples
+//     per second and the thread count
 //   vocoder_bench transforms
 //     the fastest of many runs of each fast transform alone
 //   vocoder_bench counts SECONDS
@@ -29,6 +33,7 @@
 
 #include "core/sample.h"
 #include "core/simd.h"
+#include "core/threads.h"
 #include "spectral/bit_reversed_fft.h"
 #include "spectral/phase_vocoder.h"
 #include "spectral/spectral_gate.h"
@@ -63,11 +68,10 @@ int Timed(bool fast, const char* file, double millionths) {
   GateProfile profile;
   int64_t wrapped = 0;
   const auto start = std::chrono::steady_clock::now();
-  const bool done =
-      fast ? SpectralGate(source.data(), destination.data(), n, millionths / 1e6, *memories,
-                          wrapped, &profile)
-           : GateReference(source.data(), destination.data(), n, millionths / 1e6, *memories,
-                           wrapped);
+  const bool done = fast ? SpectralGate(source.data(), destination.data(), n, millionths / 1e6,
+                                        *memories, wrapped, &profile)
+                         : GateReference(source.data(), destination.data(), n, millionths / 1e6,
+                                         *memories, wrapped);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!done) return 1;
@@ -150,6 +154,28 @@ int Counts(double seconds) {
   return 0;
 }
 
+// The gate with no profile, which may take threads.
+int OnThreads(const char* file, double millionths) {
+  Samples source = ReadRaw(file);
+  if (source.empty()) {
+    std::fprintf(stderr, "no samples in %s\n", file);
+    return 1;
+  }
+  const int64_t n = static_cast<int64_t>(source.size());
+  source.resize(static_cast<std::size_t>(GateSpan(n)), 0);
+  Samples destination(source.size(), 0);
+  const auto memories = std::make_unique<PhaseMemories>();
+  int64_t wrapped = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const bool done =
+      SpectralGate(source.data(), destination.data(), n, millionths / 1e6, *memories, wrapped);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!done) return 1;
+  std::printf("%.0f %u\n", static_cast<double>(n) / seconds, ondul::threads::Count());
+  return 0;
+}
+
 // The fastest of many runs of each fast transform, in microseconds.
 int Transforms() {
   const auto tables = std::make_unique<FastFftTables>();
@@ -185,11 +211,13 @@ int main(int argc, char** argv) {
                                                  : ondul::simd::Path::kAvx2);
     return Timed(mode == "kernel", argv[2], std::atof(argv[3]));
   }
+  if (mode == "threads" && argc == 4) return OnThreads(argv[2], std::atof(argv[3]));
   if (mode == "counts" && argc == 3) return Counts(std::atof(argv[2]));
   if (mode == "transforms") return Transforms();
   std::fprintf(
       stderr,
-      "usage: %s kernel|reference FILE.raw THRESHOLD [sse2] | counts SECONDS | transforms\n",
+      "usage: %s kernel|reference FILE.raw THRESHOLD [sse2] | threads FILE.raw THRESHOLD | "
+      "counts SECONDS | transforms\n",
       argv[0]);
   return 2;
 }

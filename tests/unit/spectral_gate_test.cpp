@@ -15,6 +15,7 @@
 
 #include "core/sample.h"
 #include "core/simd.h"
+#include "core/threads.h"
 #include "core/work_memory.h"
 #include "rexx/functions.h"
 #include "spectral/bit_reversed_fft.h"
@@ -23,6 +24,7 @@
 #include "spectral/spectral_gate.h"
 #include "spectral/vocoder_state.h"
 #include "support/capture.h"
+#include "support/paths.h"
 #include "support/row.h"
 #include "trac/sample_space.h"
 
@@ -205,6 +207,113 @@ TEST(SpectralGate, FramesAndSpan) {
     EXPECT_EQ(GateFrames(c.n), c.frames) << c.n;
     EXPECT_EQ(GateSpan(c.n), c.span) << c.n;
   }
+}
+
+// Long spans run on threads, chunk by chunk: on 1, 2, 3 and 8 threads, on
+// every vector path, one call or two that carry the memories store the
+// samples, count the wrapped ones and leave the memories of the pass on one
+// thread, over a destination that already holds loud audio, on random and
+// hostile audio: noise kept (with frames the bound sends to be recomputed),
+// partly gated and gated, full scale, silence, impulses and high tones.
+// Without the chunks' work memory the call stays on the calling thread,
+// with the same samples; without any, nothing is written.
+TEST(SpectralGate, TheSameSamplesOnAnyNumberOfThreads) {
+  const int64_t n = 860160;  // 2100 frames: long enough for threads, the last chunk short
+  const std::size_t size = static_cast<std::size_t>(GateSpan(n));
+  Samples full(size), nyquist(size), impulses(size, 0), high(size, 0);
+  for (std::size_t i = 0; i < size; ++i) {
+    full[i] = 32767;
+    nyquist[i] = i % 2 ? -32768 : 32767;
+    if (i % 4999 == 0) impulses[i] = i % 2 ? -32768 : 32767;
+    double v = 0.0;
+    for (const double hz : {15000.0, 17250.0, 19500.0, 21500.0})
+      v += 0.2 * std::sin(2 * kPi * hz * static_cast<double>(i) / 44100.0);
+    high[i] = static_cast<int16_t>(32767 * v);
+  }
+  const Samples loud = Noise(size, 3);
+  // Two calls where the second's start from the memories matters most.
+  struct Case {
+    const char* what;
+    Samples x;
+    double millionths;
+    int calls;
+  } cases[] = {
+      {"noise, all kept", Noise(size, 29), 0.0, 2},
+      {"noise, partly gated", Noise(size, 6), 3.0, 1},
+      {"noise, gated", Noise(size, 7), 100.0, 1},
+      {"full scale", full, 0.0, 1},
+      {"full scale at Nyquist", nyquist, 10.0, 1},
+      {"silence", Samples(size, 0), 0.0, 1},
+      {"impulses", impulses, 0.0, 1},
+      {"high tones", high, 0.0, 2},
+  };
+  struct Outcome {
+    Samples y;
+    int64_t wrapped = 0;
+    std::unique_ptr<PhaseMemories> memories = std::make_unique<PhaseMemories>();
+  };
+  const auto gate = [&](const Case& c, unsigned threads) {
+    const threads::ScopedCount count(threads);
+    Outcome o;
+    o.y = loud;
+    for (int call = 0; call < c.calls; ++call)
+      EXPECT_TRUE(
+          SpectralGate(c.x.data(), o.y.data(), n, c.millionths / 1e6, *o.memories, o.wrapped));
+    return o;
+  };
+  const auto same = [](const Outcome& a, const Outcome& b) {
+    return a.y == b.y && a.wrapped == b.wrapped &&
+           std::memcmp(a.memories.get(), b.memories.get(), sizeof(PhaseMemories)) == 0;
+  };
+  GateProfile profile;
+  {
+    const auto memories = std::make_unique<PhaseMemories>();
+    Samples y(size, 0);
+    int64_t wrapped = 0;
+    for (int call = 0; call < 2; ++call)
+      SpectralGate(cases[0].x.data(), y.data(), n, 0.0, *memories, wrapped, &profile);
+  }
+  std::size_t compared = 0;
+  int64_t wrapped = 0;
+  test::OnEveryPath([&](simd::Path path) {
+    if (path == simd::Path::kPlain) return;  // the reference, on the calling thread
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const Outcome one = gate(c, 1);
+      wrapped += one.wrapped;
+      for (unsigned threads : {2u, 3u, 8u}) {
+        EXPECT_TRUE(same(gate(c, threads), one)) << threads << " threads";
+        compared += static_cast<std::size_t>(c.calls) * size;
+      }
+    }
+  });
+  EXPECT_GT(wrapped, 0);
+  if (simd::Active() != simd::Path::kPlain) {
+    EXPECT_GT(profile.recomputed_frames, 0);
+  }
+
+  const threads::ScopedCount count(8);
+  const Outcome one = gate(cases[0], 1);
+  const std::size_t saved = MemoryLimit(), live = LiveBytes();
+  for (const std::size_t room : {std::size_t{0}, std::size_t{2} << 20}) {
+    SCOPED_TRACE(room);
+    Outcome o;
+    o.y = loud;
+    SetMemoryLimit(live + room);
+    const bool done = SpectralGate(cases[0].x.data(), o.y.data(), n, 0.0, *o.memories, o.wrapped) &&
+                      SpectralGate(cases[0].x.data(), o.y.data(), n, 0.0, *o.memories, o.wrapped);
+    SetMemoryLimit(saved);
+    EXPECT_EQ(LiveBytes(), live);
+    if (room == 0) {
+      EXPECT_FALSE(done);
+      EXPECT_EQ(o.y, loud);
+    } else {
+      EXPECT_TRUE(done);
+      EXPECT_TRUE(same(o, one));
+    }
+  }
+  std::printf("    %zu samples compared with the pass on one thread (%lld frames recomputed)\n",
+              compared, static_cast<long long>(profile.recomputed_frames));
 }
 
 // A call of WavVocoder through its row of the table, as the interpreter
