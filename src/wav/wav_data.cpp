@@ -296,7 +296,7 @@ StoreFn PickStore(int bits, bool stereo, Mode mode) {
 // The team of a spread read of want bytes: no more threads than parts.
 unsigned TeamFor(std::size_t want) {
   const std::size_t parts = Source::Parts(want);
-  const unsigned count = threads::Count();
+  const unsigned count = std::min(threads::Count(), kReadThreads);
   return parts < count ? static_cast<unsigned>(parts) : count;
 }
 

@@ -36,12 +36,16 @@ enum class DataStatus {
 inline constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 // A read of at least kSpreadReadBytes from a file that can be positioned
-// runs on several threads (threads::Count()), in parts of kReadPartBytes
-// (a multiple of every frame size) each read at its own place: the tracs'
-// new pages are then first touched, and zeroed by the system, on all of
-// them at once (53 MB into a new trac: 16 ms on 15 threads, 28 ms on one).
+// runs on up to kReadThreads threads (threads::Count() at most), in parts
+// of kReadPartBytes (a multiple of every frame size) each read at its own
+// place: the tracs' new pages are then first touched, and zeroed by the
+// system, on all of them at once. Measured on 15 cores, into new memory:
+// 50 MB in 15 ms on 4 threads against 28 ms (quiet) to 48 ms (loaded) on
+// one; more threads gained nothing more, and on a loaded machine starting
+// them cost more than they saved below some 12 MB.
 inline constexpr std::size_t kReadPartBytes = kBlockBytes;
-inline constexpr std::size_t kSpreadReadBytes = 4 * kReadPartBytes;
+inline constexpr std::size_t kSpreadReadBytes = 16 * kReadPartBytes;
+inline constexpr unsigned kReadThreads = 4;
 
 // Reads at most `frames` frames of `bits`-bit samples from the stream's
 // position and stores (or, with kMix, adds with 16-bit wrap-around) them

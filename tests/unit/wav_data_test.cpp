@@ -224,7 +224,7 @@ TEST(ReadFrames, LongReadsOnThreadsGiveWhatSingleBytesGive) {
                           {16, false, Mode::kMix},
                           {16, true, Mode::kOverwrite},
                           {8, true, Mode::kMix}};
-  for (std::size_t size : {kSpreadReadBytes + 1, 2 * kSpreadReadBytes + kReadPartBytes / 2 + 4}) {
+  for (std::size_t size : {kSpreadReadBytes + 1, kSpreadReadBytes + 2 * kReadPartBytes + kReadPartBytes / 2 + 4}) {
     Bytes data(size);
     for (uint8_t& b : data) b = static_cast<uint8_t>(random());
     const Bytes rest(data.begin() + 1, data.end());
