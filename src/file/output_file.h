@@ -58,12 +58,16 @@ class OutputFile {
 
  private:
   bool Failed(int error);
+  // Starts the disk's writing of the temporary file's dirty pages, without
+  // waiting for it.
+  void StartWriteback();
   bool OpenDirect(int folder, const char* name, int flags);
   bool OpenTemporary(const struct stat* replaced);
   Target target_;
   int fd_ = -1;
   bool direct_ = false;
   int error_ = 0;
+  std::size_t unflushed_ = 0;  // bytes written since the last StartWriteback
   char temporary_[NAME_MAX + 1] = {};  // empty when there is none
 };
 

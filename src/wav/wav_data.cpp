@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 
 #include "core/sample.h"
 #include "core/simd.h"
+#include "core/threads.h"
 #include "core/work_memory.h"
 #include "wav/wav_format.h"
 
@@ -90,6 +92,56 @@ class Source {
       at_ += n;
     }
     return got;
+  }
+  // Whether ReadParts reads want bytes on several threads.
+  bool Spreads(std::size_t want) const { return direct() && want >= kSpreadReadBytes; }
+
+  // Reads up to want bytes as Read does, in parts of kReadPartBytes on
+  // several threads, each part at its own place in the file: part j into
+  // place(j, thread), then taken by take(j, thread, bytes read). A part
+  // reads less than its length only where the file ends, so the bytes read
+  // are those of the parts up to the first short one, as Read would have
+  // read them; the parts past the end read nothing. After a failure,
+  // parts beyond it may have been read and taken as well. Answers the
+  // bytes read in *read; false, with nothing read, when the work memory
+  // for it cannot be had.
+  template <class Place, class Take>
+  bool ReadParts(std::size_t want, threads::Team& team, Place place, Take take,
+                 std::size_t* read) {
+    const std::size_t parts = Parts(want);
+    const WorkArray<std::size_t> got(parts);
+    if (!got) return false;
+    std::atomic<bool> failed{false};
+    team.Run(parts, [&](std::size_t part, unsigned thread) {
+      const std::size_t from = part * kReadPartBytes;
+      const std::size_t length = std::min(kReadPartBytes, want - from);
+      uint8_t* const into = place(part, thread);
+      std::size_t& done = got.get()[part];
+      done = 0;
+      while (done < length) {
+        const ssize_t n = pread(fd_, into + done, length - done,
+                                at_ + static_cast<off_t>(from + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed.store(true, std::memory_order_relaxed);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      if (failed.load(std::memory_order_relaxed)) return false;
+      if (done > 0) take(part, thread, done);
+      return true;
+    });
+    failed_ = failed.load();
+    std::size_t total = 0;
+    for (std::size_t part = 0; part < parts; ++part) {
+      total += got.get()[part];
+      if (got.get()[part] < kReadPartBytes) break;
+    }
+    at_ += static_cast<off_t>(total);
+    *read = total;
+    return true;
+  }
+  static std::size_t Parts(std::size_t want) {
+    return (want + kReadPartBytes - 1) / kReadPartBytes;
   }
   bool failed() const { return failed_; }
 
@@ -241,12 +293,64 @@ StoreFn PickStore(int bits, bool stereo, Mode mode) {
   return nullptr;
 }
 
+// The team of a spread read of want bytes: no more threads than parts.
+unsigned TeamFor(std::size_t want) {
+  const std::size_t parts = Source::Parts(want);
+  const unsigned count = std::min(threads::Count(), kReadThreads);
+  return parts < count ? static_cast<unsigned>(parts) : count;
+}
+
+// Frames read in parts on several threads (Source::ReadParts), each part
+// through a block of its thread's and stored into the tracs at the part's
+// frames. False, with nothing read, when the blocks cannot be had.
+bool ReadSpread(Source& source, std::size_t want, std::size_t frame_bytes, StoreFn store,
+                IntoTracs tracs, int64_t& wrapped) {
+  constexpr std::size_t kPageBytes = 4096;
+  threads::Team team(TeamFor(want));
+  const std::size_t parts = Source::Parts(want);
+  const WorkArray<uint8_t> blocks(team.size() * kReadPartBytes + kPageBytes);
+  const WorkArray<int64_t> part_wrapped(parts);
+  if (!blocks || !part_wrapped) return false;
+  // Page-aligned, as Block is.
+  const auto at = reinterpret_cast<std::uintptr_t>(blocks.get());
+  uint8_t* const first = blocks.get() + (kPageBytes - at % kPageBytes) % kPageBytes;
+  for (std::size_t part = 0; part < parts; ++part) part_wrapped.get()[part] = 0;
+  const std::size_t part_frames = kReadPartBytes / frame_bytes;
+  std::size_t got = 0;
+  const bool spread = source.ReadParts(
+      want, team, [&](std::size_t, unsigned thread) { return first + thread * kReadPartBytes; },
+      [&](std::size_t part, unsigned thread, std::size_t bytes) {
+        uint8_t* const in = first + thread * kReadPartBytes;
+        std::size_t whole = bytes / frame_bytes;
+        if (bytes % frame_bytes != 0) {
+          std::fill(in + bytes, in + (whole + 1) * frame_bytes, uint8_t{0xFF});
+          ++whole;
+        }
+        const std::size_t to = part * part_frames;
+        int16_t* const out[2] = {tracs.left + to,
+                                 tracs.right != nullptr ? tracs.right + to : nullptr};
+        store(in, whole, out, part_wrapped.get()[part]);
+      },
+      &got);
+  if (!spread) return false;
+  for (std::size_t part = 0; part < parts; ++part) wrapped += part_wrapped.get()[part];
+  return true;
+}
+
 // 16-bit mono data over a trac whose samples are in file order: read
 // straight from the file into the trac, with no copy in between.
 DataStatus ReadStraight(Source& source, uint32_t frames, int16_t* trac) {
   auto* const bytes = reinterpret_cast<uint8_t*>(trac);
   const std::size_t want = std::size_t{frames} * 2;
-  const std::size_t got = source.Read(bytes, want);
+  std::size_t got = 0;
+  bool spread = false;
+  if (source.Spreads(want)) {
+    threads::Team team(TeamFor(want));
+    spread = source.ReadParts(
+        want, team, [&](std::size_t part, unsigned) { return bytes + part * kReadPartBytes; },
+        [](std::size_t, unsigned, std::size_t) {}, &got);
+  }
+  if (!spread) got = source.Read(bytes, want);
   if (source.failed()) return DataStatus::kStreamFailed;
   if (got % 2 != 0) bytes[got] = 0xFF;  // the high byte the stream ended before
   return DataStatus::kDone;
@@ -263,6 +367,10 @@ DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs trac
     return ReadStraight(source, frames, tracs.left);
   const std::size_t frame_bytes = ReadSampleBytes(bits) * (stereo ? 2 : 1);
   const StoreFn store = PickStore(bits, stereo, mode);
+  const std::size_t all = std::size_t{frames} * frame_bytes;
+  if (store != nullptr && source.Spreads(all) &&
+      ReadSpread(source, all, frame_bytes, store, tracs, wrapped))
+    return source.failed() ? DataStatus::kStreamFailed : DataStatus::kDone;
   Block block(frames, frame_bytes);
   uint8_t* const in = block.data();
   int16_t* out[2] = {tracs.left, tracs.right};

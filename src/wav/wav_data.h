@@ -35,6 +35,18 @@ enum class DataStatus {
 // writing half as fast).
 inline constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
+// A read of at least kSpreadReadBytes from a file that can be positioned
+// runs on up to kReadThreads threads (threads::Count() at most), in parts
+// of kReadPartBytes (a multiple of every frame size) each read at its own
+// place: the tracs' new pages are then first touched, and zeroed by the
+// system, on all of them at once. Measured on 15 cores, into new memory:
+// 50 MB in 15 ms on 4 threads against 28 ms (quiet) to 48 ms (loaded) on
+// one; more threads gained nothing more, and on a loaded machine starting
+// them cost more than they saved below some 12 MB.
+inline constexpr std::size_t kReadPartBytes = kBlockBytes;
+inline constexpr std::size_t kSpreadReadBytes = 16 * kReadPartBytes;
+inline constexpr unsigned kReadThreads = 4;
+
 // Reads at most `frames` frames of `bits`-bit samples from the stream's
 // position and stores (or, with kMix, adds with 16-bit wrap-around) them
 // into the tracs, which must hold `frames` samples each. 8-bit samples are
@@ -44,14 +56,15 @@ inline constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 // the stream ends inside is completed with 0xFF bytes and is the last one.
 // For a resolution other than 8 or 16 bits nothing is stored: kBadResolution
 // once a first byte exists (no data, no complaint). A failed read answers
-// kStreamFailed, with the frames before it stored.
+// kStreamFailed, with the frames before it stored (and, where the read was
+// spread over threads, perhaps some after it).
 //
 // The result is the same as reading the stream one byte at a time, and the
 // stream is left after the last byte read. The data is read from the
 // stream's file descriptor when it has one that can be positioned (a
 // regular file), from the stream otherwise. 16-bit mono data read over a
 // trac on a little-endian host goes straight from the file into the trac;
-// every other layout goes through one block. The samples that a mix stored
+// every other layout goes through one block (one per thread). The samples that a mix stored
 // wrapped (their sum outside the 16-bit range) are added to wrapped; an
 // overwrite wraps none.
 DataStatus ReadFrames(std::FILE* file, int bits, uint32_t frames, IntoTracs tracs, Mode mode,

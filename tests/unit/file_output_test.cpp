@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -86,6 +87,27 @@ TEST_F(OutputFileTest, TheTargetChangesOnlyWhenTheWholeFileIsCommitted) {
     EXPECT_EQ(out.error(), ENOSPC);
   }
   EXPECT_EQ(Names(), "a.wav");
+}
+
+TEST_F(OutputFileTest, ALongFileIsCommittedWholeFromWritesOfAnySize) {
+  // Several times the amount after which the disk is set to work while the
+  // rest is written, in writes that straddle those amounts.
+  Put("long.wav", "old");
+  std::string bytes;
+  for (std::size_t i = 0; bytes.size() < (std::size_t{13} << 20); ++i)
+    bytes += static_cast<char>(i * 131 + i / 4093);
+  OutputFile out;
+  ASSERT_TRUE(out.Open(Path("long.wav").c_str()));
+  std::size_t at = 0;
+  for (std::size_t size : {std::size_t{1}, (std::size_t{3} << 20) + 1, std::size_t{5} << 20,
+                           std::size_t{7}, bytes.size()}) {
+    const std::size_t n = std::min(size, bytes.size() - at);
+    ASSERT_TRUE(out.Write(bytes.data() + at, n));
+    at += n;
+  }
+  ASSERT_TRUE(out.Commit());
+  EXPECT_TRUE(Contents("long.wav") == bytes);
+  EXPECT_EQ(Names(), "long.wav");
 }
 
 TEST_F(OutputFileTest, ALinkStaysAndItsTargetIsReplacedWithItsPermissions) {

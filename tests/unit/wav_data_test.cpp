@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/sample.h"
+#include "core/threads.h"
 #include "support/address_limit.h"
 
 namespace ondul::wav {
@@ -206,6 +207,57 @@ TEST(ReadFrames, LeavesTheStreamAfterTheFramesRead) {
     EXPECT_EQ(l, want_l) << (stereo ? "stereo" : "mono");
     EXPECT_EQ(r, want_r) << (stereo ? "stereo" : "mono");
     EXPECT_EQ(std::fgetc(in.file), data[1 + frames * frame]);
+  }
+}
+
+TEST(ReadFrames, LongReadsOnThreadsGiveWhatSingleBytesGive) {
+  // Reads long enough to be spread over threads, from a stream one byte in
+  // (so that no part starts on a page of the file): the file ending inside
+  // a part and inside a frame, or the frame count ending inside a part.
+  std::mt19937 random(7);
+  struct Case {
+    int bits;
+    bool stereo;
+    Mode mode;
+  };
+  const Case layouts[] = {{16, false, Mode::kOverwrite},  // straight into the trac
+                          {16, false, Mode::kMix},
+                          {16, true, Mode::kOverwrite},
+                          {8, true, Mode::kMix}};
+  for (std::size_t size : {kSpreadReadBytes + 1, kSpreadReadBytes + 2 * kReadPartBytes + kReadPartBytes / 2 + 4}) {
+    Bytes data(size);
+    for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+    const Bytes rest(data.begin() + 1, data.end());
+    Stream in(data);
+    for (const Case& c : layouts) {
+      const std::size_t frame = (c.bits / 8) * (c.stereo ? 2 : 1);
+      for (uint32_t frames : {uint32_t(size), uint32_t((kSpreadReadBytes + kReadPartBytes / 3) / frame)}) {
+        Samples before(frames + 2);
+        for (int16_t& s : before) s = static_cast<int16_t>(random());
+        Samples want_l = before, want_r = before;
+        const int64_t want_wrapped = ReadByteAtATime(rest, c.bits, frames, want_l.data(),
+                                                     c.stereo ? want_r.data() : nullptr, c.mode);
+        const long want_at = static_cast<long>(1 + std::min(std::size_t{frames} * frame, rest.size()));
+        for (unsigned threads : {1u, 2u, 3u, 8u}) {
+          const threads::ScopedCount count(threads);
+          Samples l = before, r = before;
+          std::rewind(in.file);
+          ASSERT_EQ(std::fgetc(in.file), data[0]);
+          int64_t wrapped = 0;
+          ASSERT_EQ(ReadFrames(in.file, c.bits, frames, {l.data(), c.stereo ? r.data() : nullptr},
+                               c.mode, wrapped),
+                    DataStatus::kDone);
+          const auto where = testing::Message()
+                             << size << " bytes, " << c.bits << " bits, "
+                             << (c.stereo ? "stereo" : "mono") << ", at most " << frames
+                             << " frames, " << threads << " threads";
+          ASSERT_TRUE(l == want_l) << where;
+          ASSERT_TRUE(r == want_r) << where;
+          ASSERT_EQ(wrapped, want_wrapped) << where;
+          ASSERT_EQ(std::ftell(in.file), want_at) << where;
+        }
+      }
+    }
   }
 }
 
