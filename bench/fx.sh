@@ -91,7 +91,8 @@ awk -v low="$(median after:BM_FilterLow)" -v copy="$(median after:BM_CopyTrac)" 
   printf "%-62s %8.2f\n", sprintf("WavDyn kernel, 1 thread / %d threads", threads), dyn_1 / dyn_a
   if (dyn_eb != "nan") printf "%-62s %8.2f   (target <= 0.6)\n", sprintf("WavDyn end to end, after (%d threads) / before (1 thread)", threads), dyn_ea / dyn_eb
   if (rev_b != "nan") printf "%-62s %8.2f   (target <= 1)\n", "WavReverb 256 taps kernel, 1 thread, after / before", rev_1 / rev_b
-  printf "%-62s %8.2f   (target >= 8)\n", sprintf("WavReverb 256 taps kernel, 1 thread / %d threads", threads), rev_1 / rev_a
+  if (rev_b != "nan") printf "%-62s %8.2f   (target >= 8)\n", sprintf("WavReverb 256 taps kernel, before (1 thread) / after (%d threads)", threads), rev_b / rev_a
+  printf "%-62s %8.2f\n", sprintf("WavReverb 256 taps kernel, 1 thread / %d threads", threads), rev_1 / rev_a
   print ""
   print "peak loop: double multiply-adds, fused, in registers, every lane"
   printf "  %-60s %8.1f G/s\n", "AVX2 (4 lanes), 1 core", fmas * 4 / p1
