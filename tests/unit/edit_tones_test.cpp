@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "core/threads.h"
@@ -128,6 +129,7 @@ TEST(Tones, SameOnEveryThreadCount) {
       {"sweep, half scale", 300007, 0, 0.5, false},
       {"sweep, loud enough to wrap", 1'000'003, 0, 2.5, false},
   };
+  std::size_t compared = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto tone = [&](Samples& block, Random& random, int64_t& wrapped) {
@@ -154,6 +156,7 @@ TEST(Tones, SameOnEveryThreadCount) {
         ASSERT_EQ(block, expected) << threads << " threads";
         ASSERT_EQ(wrapped, expected_wrapped) << threads << " threads";
         ASSERT_EQ(random.state, expected_random.state) << threads << " threads";
+        compared += block.size();
       }
     });
     // Without work memory for the parts' states the run is written on the calling thread.
@@ -169,6 +172,7 @@ TEST(Tones, SameOnEveryThreadCount) {
     EXPECT_EQ(block, expected);
     EXPECT_EQ(wrapped, expected_wrapped);
   }
+  std::printf("    %zu samples compared with the pass on one thread\n", compared);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Echo, product and dynamics passes where their fast form departs from the
 // plain definition, or where an edge is hard to reach from a script.
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -168,6 +169,7 @@ TEST(Dynamics, SameOnEveryThreadCount) {
        make([](std::size_t i) { return i % 2 ? -32768 : 32767; }), 9},
       {"silence", std::vector<int16_t>(n), 0.5},
   };
+  std::size_t compared = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<int16_t> expected = c.x;
@@ -179,9 +181,11 @@ TEST(Dynamics, SameOnEveryThreadCount) {
         const int64_t wrapped = ApplyDynamics(y, c.d);
         ASSERT_EQ(y, expected) << threads << " threads";
         ASSERT_EQ(wrapped, expected_wrapped) << threads << " threads";
+        compared += y.size();
       }
     });
   }
+  std::printf("    %zu samples compared with the plain pass\n", compared);
   // Without work memory for the boundaries the span is done on the calling thread.
   const threads::ScopedCount count(8);
   const std::size_t saved = MemoryLimit(), live = LiveBytes();
