@@ -42,6 +42,10 @@ job() {
     set -- env "LD_LIBRARY_PATH=$2" REGINA_OPTIONS=NOEXT_COMMANDS_AS_FUNCS \
       ${job_threads:+ONDUL_THREADS=$job_threads} regina "$bench_dir/job.rexx" "${@:3}"
   fi
+  # Every job starts with no dirty pages: ext4 (data=ordered) makes a job's
+  # fsync also write the pages other jobs left unflushed, which would charge
+  # one build, whose writer flushes its file, for the other's writes.
+  sync
   start=$(date +%s%N)
   if ! /usr/bin/time -f '%R %F %M' -o "$work/time.out" "$@" >/dev/null 2>"$work/stderr"; then
     echo "failed: $*" >&2
